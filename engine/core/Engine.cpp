@@ -1,0 +1,143 @@
+#include "engine/core/Engine.h"
+#include "engine/actions/ActionManager.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/View.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Scene.h"
+
+namespace qx {
+
+struct Engine::InputEvent {
+    enum Kind { Began, Moved, Ended, Cancelled, Key } kind;
+    int id;
+    Vec2 window;
+    KeyCode key;
+};
+
+Engine* Engine::getInstance() {
+    // Never destroyed: nodes released during static destruction still reach the services.
+    static Engine* engine = new Engine();
+    return engine;
+}
+
+Engine::Engine()
+    : _scheduler(std::make_unique<Scheduler>()),
+      _actionManager(std::make_unique<ActionManager>()),
+      _eventDispatcher(std::make_unique<EventDispatcher>()),
+      _mainThreadQueue(std::make_unique<MainThreadQueue>()),
+      _renderer(std::make_unique<Renderer>()),
+      _view(std::make_unique<View>()) {}
+
+Engine::~Engine() = default;
+
+void Engine::reset() {
+    if (_runningScene) {
+        RefPtr<Scene> old = _runningScene;
+        _runningScene = nullptr;
+        if (old->isRunning()) old->onExit();
+        old->cleanup();
+    }
+    _nextScene = nullptr;
+    _input.clear();
+    _mainThreadQueue->clear();
+    AutoreleasePool::drain();
+    _actionManager->removeAllActions();
+    _scheduler->unscheduleAll();
+    _scheduler->setTimeScale(1.f);
+    _eventDispatcher->removeAllEventListeners();
+    _physicsHook = nullptr;
+    AutoreleasePool::drain(); // what only the removed actions held dies now
+    SpriteFrameCache::getInstance()->removeAllSpriteFrames();
+    TextureCache::getInstance()->removeAllTextures();
+    _totalTime = 0;
+    _deltaTime = 0;
+    _frameCount = 0;
+    _animating = true;
+    _ended = false;
+}
+
+void Engine::runWithScene(Scene* scene) { replaceScene(scene); }
+
+void Engine::replaceScene(Scene* scene) {
+    QX_ASSERT(scene != nullptr, "replaceScene of null");
+    if (scene) _nextScene = scene;
+}
+
+void Engine::applyPendingScene() {
+    if (!_nextScene) return;
+    RefPtr<Scene> old = _runningScene;
+    _runningScene = std::move(_nextScene);
+    _nextScene = nullptr;
+    if (old) {
+        old->onExit();
+        old->cleanup();
+    }
+    _runningScene->onEnter();
+}
+
+void Engine::queueTouchBegan(int id, Vec2 w) { _input.push_back({InputEvent::Began, id, w, KeyCode::Other}); }
+void Engine::queueTouchMoved(int id, Vec2 w) { _input.push_back({InputEvent::Moved, id, w, KeyCode::Other}); }
+void Engine::queueTouchEnded(int id, Vec2 w) { _input.push_back({InputEvent::Ended, id, w, KeyCode::Other}); }
+void Engine::queueTouchCancelled(int id, Vec2 w) { _input.push_back({InputEvent::Cancelled, id, w, KeyCode::Other}); }
+void Engine::queueKeyReleased(KeyCode key) { _input.push_back({InputEvent::Key, 0, {}, key}); }
+
+void Engine::dispatchInput() {
+    std::vector<InputEvent> events;
+    events.swap(_input);
+    for (const InputEvent& e : events) {
+        Vec2 p = _view->windowToDesign(e.window);
+        switch (e.kind) {
+        case InputEvent::Began: _eventDispatcher->dispatchTouchBegan(e.id, p); break;
+        case InputEvent::Moved: _eventDispatcher->dispatchTouchMoved(e.id, p); break;
+        case InputEvent::Ended: _eventDispatcher->dispatchTouchEnded(e.id, p); break;
+        case InputEvent::Cancelled: _eventDispatcher->dispatchTouchCancelled(e.id, p); break;
+        case InputEvent::Key: _eventDispatcher->dispatchKeyReleased(e.key); break;
+        }
+    }
+}
+
+void Engine::stepFrame(float dt) {
+    if (!_animating) {
+        // Stopped (background): keep handing over work from other threads, nothing else.
+        _mainThreadQueue->drain();
+        AutoreleasePool::drain();
+        return;
+    }
+    if (dt < 0) dt = 0;
+    _deltaTime = dt;
+    applyPendingScene();
+    _mainThreadQueue->drain();
+    dispatchInput();
+    _scheduler->update(dt);
+    _actionManager->update(dt * _scheduler->getTimeScale());
+    if (_runningScene && _runningScene->getPhysicsWorld()) {
+        RefPtr<Scene> scene = _runningScene; // contact callbacks may replace it
+        scene->getPhysicsWorld()->update(dt * _scheduler->getTimeScale());
+    }
+    if (_physicsHook) _physicsHook(dt * _scheduler->getTimeScale());
+    AudioEngine::getInstance()->update(dt);
+    // A scene replaced during this frame is shown from the next one; drawing it now would
+    // draw it before its onEnter.
+    draw();
+    AutoreleasePool::drain();
+    _totalTime += dt;
+    ++_frameCount;
+}
+
+void Engine::draw() {
+    if (!_renderer->isEnabled()) return;
+    _renderer->beginFrame(_view->getViewportRect(), _view->getFrameSize(), _view->getDesignResolution(),
+                          Color4F(0, 0, 0, 1));
+    if (_runningScene) _runningScene->visit(*_renderer, AffineTransform::identity());
+    _renderer->endFrame();
+}
+
+} // namespace qx

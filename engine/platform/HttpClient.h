@@ -1,0 +1,111 @@
+#pragma once
+// Asynchronous HTTP(S) on libcurl.
+//
+// send() (main thread) queues a request; a fixed pool of worker threads (kWorkerCount,
+// started on first use) runs the transfers, and the callback runs on the main thread at the
+// start of a frame, through Engine's MainThreadQueue. A fixed pool keeps a burst of requests
+// from starting a burst of threads and lets each worker reuse its connections; requests
+// beyond the pool wait in order.
+//
+// Safety rules that no setting can turn off:
+//  - TLS peers and host names are always verified (setCaBundlePath only chooses which
+//    authorities are trusted);
+//  - only http and https, for the URL and for every redirect; a redirect from https to
+//    http is refused too, as it would carry the request's headers in clear text;
+//  - at most kMaxRedirects redirects are followed;
+//  - bodies and header values are never logged.
+//
+// Limits (settings apply to requests sent after the change):
+//  - connect time-out (default 10 s) and total time-out (default 30 s);
+//  - low-speed limit: the transfer ends when fewer than limit × time bytes (sent plus
+//    received) move during a window of `time` seconds, windows counted from the moment the
+//    request has been sent (default 1 byte/s over 10 s);
+//  - the body may hold at most the size cap (default 8 MiB; also checked against the
+//    announced Content-Length before any byte arrives); the headers at most 256 KiB.
+//
+// shutdown() cancels transfers in flight, drops queued requests and undelivered results
+// (their callbacks never run) and joins the workers; a later send() starts them again.
+// Results wait in the client until delivered, so when Engine::reset() drops the queue's
+// tasks they go out with the next delivery instead (or are dropped by shutdown()).
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qx {
+
+class HttpRequest;
+class MainThreadQueue;
+
+class HttpClient {
+public:
+    static constexpr int kWorkerCount = 3;
+    static constexpr long kMaxRedirects = 3;
+
+    // The process's client (created on first use, on the main thread; the workers are
+    // stopped at exit).
+    static HttpClient* getInstance();
+
+    // Main thread. Takes a reference to the request until its callback has run. A request
+    // that cannot be sent (bad URL, bad header line) fails through its callback as well.
+    void send(HttpRequest* request);
+
+    // Seconds, > 0 (other values are ignored with an assertion).
+    void setTimeoutForConnect(double seconds);
+    double getTimeoutForConnect() const;
+    void setTimeoutForTotal(double seconds);
+    double getTimeoutForTotal() const;
+    // bytesPerSecond > 0 and seconds > 0; zero for either switches the check off.
+    void setLowSpeedLimit(double bytesPerSecond, double seconds);
+    double getLowSpeedBytesPerSecond() const;
+    double getLowSpeedSeconds() const;
+    // Largest accepted body in bytes.
+    void setMaxResponseBytes(std::uint64_t bytes);
+    std::uint64_t getMaxResponseBytes() const;
+    // A PEM file of the authorities to trust instead of the system's (tests use their own
+    // CA); empty goes back to the system store.
+    void setCaBundlePath(const std::string& path);
+
+    // Main thread. See the top of the file.
+    void shutdown();
+    // Requests sent and not yet delivered.
+    std::size_t pendingCount() const;
+
+    struct Job;
+
+private:
+    struct Settings {
+        double connectTimeoutSeconds = 10;
+        double totalTimeoutSeconds = 30;
+        double lowSpeedBytesPerSecond = 1;
+        double lowSpeedSeconds = 10;
+        std::uint64_t maxResponseBytes = 8u << 20;
+        std::string caBundlePath;
+    };
+
+    HttpClient();
+    void startWorkersLocked();
+    void workerMain();
+    void stopWorkers();
+    void deliverFinished();
+    void releaseJobs(std::deque<std::unique_ptr<Job>>& jobs);
+
+    mutable std::mutex _mutex;
+    std::condition_variable _wake;
+    Settings _settings;
+    std::deque<std::unique_ptr<Job>> _queued;
+    std::deque<std::unique_ptr<Job>> _finished;
+    std::size_t _running = 0;
+    std::vector<std::thread> _workers;
+    bool _stopping = false;
+    std::atomic<bool> _cancel{false};
+    MainThreadQueue* _mainQueue = nullptr;
+    std::thread::id _mainThread;
+};
+
+} // namespace qx

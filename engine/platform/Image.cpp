@@ -1,0 +1,141 @@
+#include "engine/platform/Image.h"
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include <climits>
+#include <cstring>
+// The implementations are compiled once, in engine/render/StbImplementation.cpp.
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+namespace qx {
+
+namespace {
+
+bool sizeAllowed(int width, int height) {
+    return width > 0 && height > 0 && width <= Image::kMaxSide && height <= Image::kMaxSide &&
+           std::size_t(width) * std::size_t(height) <= Image::kMaxPixels;
+}
+
+void appendBytes(void* context, void* data, int size) {
+    auto& out = *static_cast<std::vector<std::uint8_t>*>(context);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    out.insert(out.end(), bytes, bytes + size);
+}
+
+} // namespace
+
+void Image::clear() {
+    _pixels.clear();
+    _pixels.shrink_to_fit();
+    _width = _height = _sourceChannels = 0;
+}
+
+bool Image::initWithData(const void* data, std::size_t size) {
+    clear();
+    if (!data || size == 0 || size > std::size_t(INT_MAX)) {
+        QX_LOG_ERROR("image", "cannot decode an image of %zu bytes", size);
+        return false;
+    }
+    const auto* bytes = static_cast<const stbi_uc*>(data);
+    const int length = static_cast<int>(size);
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes, length, &w, &h, &channels)) {
+        QX_LOG_ERROR("image", "cannot decode image: %s", stbi_failure_reason());
+        return false;
+    }
+    if (!sizeAllowed(w, h)) {
+        QX_LOG_ERROR("image", "refusing a %d x %d image (at most %d per side, %zu pixels)", w, h, kMaxSide,
+                     kMaxPixels);
+        return false;
+    }
+    stbi_uc* pixels = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
+    if (!pixels) {
+        QX_LOG_ERROR("image", "cannot decode image: %s", stbi_failure_reason());
+        return false;
+    }
+    // The header was checked, but the decoder has the last word on the size.
+    if (!sizeAllowed(w, h)) {
+        stbi_image_free(pixels);
+        QX_LOG_ERROR("image", "refusing a %d x %d image", w, h);
+        return false;
+    }
+    _pixels.assign(pixels, pixels + std::size_t(w) * std::size_t(h) * 4);
+    stbi_image_free(pixels);
+    _width = w;
+    _height = h;
+    _sourceChannels = channels;
+    return true;
+}
+
+bool Image::initWithFile(const std::string& nameOrPath) {
+    clear();
+    std::vector<unsigned char> data = FileUtils::getInstance()->getDataFromFile(nameOrPath);
+    if (data.empty()) return false; // FileUtils said why
+    if (!initWithData(data.data(), data.size())) {
+        QX_LOG_ERROR("image", "'%s' is not a readable image", nameOrPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool Image::initWithRGBA(const std::uint8_t* pixels, int width, int height, std::size_t strideBytes) {
+    clear();
+    if (strideBytes == 0) strideBytes = std::size_t(width > 0 ? width : 0) * 4;
+    if (!pixels || !sizeAllowed(width, height) || strideBytes < std::size_t(width) * 4) {
+        QX_LOG_ERROR("image", "invalid pixels for a %d x %d image", width, height);
+        return false;
+    }
+    const std::size_t row = std::size_t(width) * 4;
+    _pixels.resize(row * std::size_t(height));
+    for (int y = 0; y < height; ++y) std::memcpy(&_pixels[row * y], pixels + strideBytes * y, row);
+    _width = width;
+    _height = height;
+    _sourceChannels = 4;
+    return true;
+}
+
+Image::Pixel Image::getPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= _width || y >= _height) return {};
+    const std::uint8_t* p = &_pixels[(std::size_t(y) * std::size_t(_width) + std::size_t(x)) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+std::vector<std::uint8_t> Image::encodePng() const {
+    if (isEmpty()) {
+        QX_LOG_ERROR("image", "cannot encode an empty image");
+        return {};
+    }
+    return encodePng(_pixels.data(), _width, _height);
+}
+
+bool Image::savePng(const std::string& path) const {
+    if (isEmpty()) {
+        QX_LOG_ERROR("image", "cannot save an empty image to '%s'", path.c_str());
+        return false;
+    }
+    return savePng(path, _pixels.data(), _width, _height);
+}
+
+std::vector<std::uint8_t> Image::encodePng(const std::uint8_t* pixels, int width, int height, std::size_t strideBytes) {
+    std::vector<std::uint8_t> png;
+    if (strideBytes == 0) strideBytes = std::size_t(width > 0 ? width : 0) * 4;
+    if (!pixels || !sizeAllowed(width, height) || strideBytes < std::size_t(width) * 4 ||
+        strideBytes > std::size_t(INT_MAX)) {
+        QX_LOG_ERROR("image", "invalid pixels for a %d x %d PNG", width, height);
+        return png;
+    }
+    if (!stbi_write_png_to_func(appendBytes, &png, width, height, 4, pixels, static_cast<int>(strideBytes))) {
+        QX_LOG_ERROR("image", "cannot encode a %d x %d PNG", width, height);
+        png.clear();
+    }
+    return png;
+}
+
+bool Image::savePng(const std::string& path, const std::uint8_t* pixels, int width, int height,
+                    std::size_t strideBytes) {
+    std::vector<std::uint8_t> png = encodePng(pixels, width, height, strideBytes);
+    if (png.empty()) return false;
+    return FileUtils::getInstance()->writeDataToFile(png.data(), png.size(), path);
+}
+
+} // namespace qx

@@ -1,0 +1,62 @@
+#pragma once
+// Filled shapes drawn in node space: polygons (any simple polygon, convex or concave, either
+// winding), rectangles, circles and thick segments. Shapes accumulate until clear() and draw in
+// the order they were added. Colours are straight (not premultiplied) and multiply with the
+// node's displayed colour and opacity.
+#include "engine/render/Renderer.h"
+#include "engine/scene/Node.h"
+#include <cstddef>
+#include <vector>
+
+namespace qx {
+
+class DrawNode : public Node {
+public:
+    static DrawNode* create();
+
+    // Fewer than 3 points draws nothing. A self-crossing outline is not a simple polygon: it is
+    // filled as well as ear clipping gets (the rest as a fan), without failing.
+    void drawSolidPolygon(const Vec2* points, std::size_t count, const Color4F& color);
+    void drawSolidPolygon(const std::vector<Vec2>& points, const Color4F& color) {
+        drawSolidPolygon(points.data(), points.size(), color);
+    }
+    void drawTriangle(const Vec2& a, const Vec2& b, const Vec2& c, const Color4F& color);
+    // Axis-aligned rectangle between two opposite corners.
+    void drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color);
+    // A filled circle; segments >= 3.
+    void drawSolidCircle(const Vec2& center, float radius, unsigned segments, const Color4F& color);
+    // A filled circle with a segment count that looks round at its radius.
+    void drawDot(const Vec2& center, float radius, const Color4F& color);
+    // A line of width 2 * radius with flat ends.
+    void drawSegment(const Vec2& from, const Vec2& to, float radius, const Color4F& color);
+    void clear();
+
+    void setBlendFunc(BlendFunc blend) { _blend = blend; }
+    BlendFunc getBlendFunc() const { return _blend; }
+
+    void draw(Renderer& renderer, const AffineTransform& transform) override;
+
+protected:
+    DrawNode() = default;
+
+private:
+    // Appends a shape: returns its vertex storage (positions to fill) and its index storage,
+    // pre-filled with the shape's base in its chunk (add the shape-relative index to each).
+    void addShape(std::size_t vertexCount, std::size_t indexCount, const Color4F& color, Vec2*& positions,
+                  std::uint16_t*& indices);
+    struct Chunk {
+        std::size_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+    };
+    std::vector<Vec2> _positions;
+    std::vector<Color4F> _colors;
+    std::vector<std::uint16_t> _indices; // relative to their chunk's first vertex
+    std::vector<Chunk> _chunks;          // each fits one batch of 16-bit indices
+    std::vector<Vertex> _vertices;       // built from the above for the displayed colour
+    bool _verticesDirty = false;
+    Color3B _builtColor;
+    std::uint8_t _builtOpacity = 255;
+    BlendFunc _blend = BlendFunc::kPremultiplied;
+    std::vector<std::size_t> _earScratch;
+};
+
+} // namespace qx

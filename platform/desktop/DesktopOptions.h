@@ -1,0 +1,33 @@
+#pragma once
+// What the quillix command line asked for (see CommandLine for the syntax and checks).
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qx::desktop {
+
+struct DesktopOptions {
+    // No window on screen and no sound device: SDL's offscreen video driver (640 x 1136
+    // pixels) and the dummy audio driver.
+    bool headless = false;
+    // Only with headless: no GL context, the renderer stays off.
+    bool noRender = false;
+    // Quit after this many frames (>= 1); none: run until the window is closed or the
+    // engine ends.
+    std::optional<std::uint64_t> frames;
+    // Every frame advances this many seconds (0 < S <= 1); none: real time.
+    std::optional<double> fixedDtSeconds;
+    // Write the last drawn frame here as a PNG (needs rendering).
+    std::string screenshotPath;
+    // The writable folder; empty: the default (XDG data folder).
+    std::string dataDir;
+    // Seeded random source; none: arc4random.
+    std::optional<std::uint64_t> seed;
+    // Timed input file (see InputScript); empty: none.
+    std::string scriptPath;
+    // Belong to the game: the built-in player, and the number of turns it plays (>= 1).
+    bool autoplay = false;
+    std::optional<std::uint64_t> turns;
+};
+
+} // namespace qx::desktop

@@ -1,0 +1,76 @@
+// quillix: the desktop program. Parses the command line, sets up files, randomness and
+// the SDL host, shows the first scene and runs frames until the engine ends.
+//
+// Exit status: 0 when the engine ended (window closed, frame limit, Engine::end); 1 when
+// start-up failed or the screenshot could not be written; 2 for a bad command line or
+// script.
+#include "platform/desktop/CommandLine.h"
+#include "platform/desktop/DemoScene.h"
+#include "platform/desktop/DesktopHost.h"
+#include "platform/desktop/InputScript.h"
+#include "engine/base/Random.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/FileUtils.h"
+#include <cstdio>
+#include <string>
+
+using namespace qx::desktop;
+
+namespace {
+
+constexpr const char* kProgram = "quillix";
+// A file every start-up scene needs: without it the resources were not found.
+constexpr const char* kProbeResource = "image/game_img.plist";
+
+int fail(int status, const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CommandLine::Result cmd = CommandLine::parse(argc, argv);
+    if (cmd.status == CommandLine::Status::Help) {
+        std::fputs(CommandLine::usage(kProgram).c_str(), stdout);
+        return 0;
+    }
+    if (cmd.status == CommandLine::Status::Error) {
+        std::fprintf(stderr, "%s: %s\n\n%s", kProgram, cmd.error.c_str(), CommandLine::usage(kProgram).c_str());
+        return 2;
+    }
+    const DesktopOptions& options = cmd.options;
+    // The built-in player and the turn counter need the game itself.
+    if (options.autoplay) return fail(2, "--autoplay is not available yet");
+    if (options.turns) return fail(2, "--turns is not available yet");
+    InputScript script;
+    if (!options.scriptPath.empty()) {
+        std::string error;
+        if (!script.load(options.scriptPath, error)) return fail(2, options.scriptPath + ": " + error);
+    }
+
+    if (options.seed) qx::seedRandom(*options.seed);
+
+    qx::FileUtils* files = qx::FileUtils::getInstance();
+    if (!options.dataDir.empty()) {
+        if (!files->createDirectory(options.dataDir))
+            return fail(1, "cannot create the data folder '" + options.dataDir + "'");
+        files->setWritablePath(options.dataDir);
+    }
+    if (!files->isFileExist(kProbeResource))
+        return fail(1, std::string("cannot find the game's resources (no ") + kProbeResource + " under '" +
+                           files->getResourceRoot() + "'); set QUILLIX_RESOURCES to the resources folder");
+
+    DesktopHost host(options);
+    host.setScript(std::move(script));
+    std::string error;
+    if (!host.init(error)) return fail(1, error);
+
+    DemoScene* scene = DemoScene::create();
+    if (!scene) return fail(1, "cannot build the first scene");
+    qx::Engine::getInstance()->runWithScene(scene);
+
+    int status = host.run();
+    host.shutdown();
+    return status;
+}

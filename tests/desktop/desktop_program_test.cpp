@@ -1,0 +1,197 @@
+// Runs the quillix program itself, headless: exit statuses and messages, the screenshot, and
+// scripted input seen in the picture.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::string quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    // Pixel at design point (x, y up); the design area fills the 640 x 1136 headless frame.
+    std::uint32_t at(int x, int yUp) const {
+        int y = height - 1 - yUp;
+        const unsigned char* p = &rgba[(std::size_t(y) * width + x) * 4];
+        return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+    }
+    // Largest channel difference between two pictures over a square around a design point.
+    int differenceAround(const Picture& o, int x, int yUp, int radius) const {
+        int most = 0;
+        for (int dy = -radius; dy <= radius; ++dy)
+            for (int dx = -radius; dx <= radius; ++dx) {
+                std::uint32_t a = at(x + dx, yUp + dy), b = o.at(x + dx, yUp + dy);
+                for (int shift : {0, 8, 16})
+                    most = std::max(most, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
+            }
+        return most;
+    }
+};
+
+class QuillixProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::path(::testing::TempDir()) / ("desktop_program_test_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    ProgramRun run(const std::string& args, const std::string& resources = QUILLIX_TEST_RESOURCES) {
+        fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+        std::string cmd = "cd " + quoted(dir.string()) + " && QUILLIX_RESOURCES=" + quoted(resources) +
+                          " SDL_AUDIODRIVER=dummy " + quoted(QUILLIX_EXE) + " --data-dir " +
+                          quoted((dir / "data").string()) + " " + args + " >" + quoted(out.string()) + " 2>" +
+                          quoted(err.string());
+        int raw = std::system(cmd.c_str());
+        ProgramRun r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = readFile(out);
+        r.err = readFile(err);
+        return r;
+    }
+
+    fs::path write(const std::string& name, const std::string& text) {
+        fs::path p = dir / name;
+        std::ofstream(p) << text;
+        return p;
+    }
+
+    // A headless run of `frames` frames at 60 per second writing a screenshot.
+    Picture shot(const std::string& name, int frames, const std::string& extra = "") {
+        fs::path png = dir / name;
+        ProgramRun r = run("--headless --fixed-dt 0.016667 --frames " + std::to_string(frames) + " --screenshot " +
+                    quoted(png.string()) + " " + extra);
+        EXPECT_EQ(r.status, 0) << r.err;
+        Picture pic;
+        int n = 0;
+        unsigned char* data = stbi_load(png.string().c_str(), &pic.width, &pic.height, &n, 4);
+        EXPECT_NE(data, nullptr) << "no PNG at " << png;
+        if (data) {
+            pic.rgba.assign(data, data + std::size_t(pic.width) * pic.height * 4);
+            stbi_image_free(data);
+        }
+        return pic;
+    }
+
+    fs::path dir;
+};
+
+} // namespace
+
+TEST_F(QuillixProgram, ScreenshotIsAVariedPictureAndTheSameEveryRun) {
+    Picture a = shot("a.png", 60);
+    ASSERT_EQ(a.width, 640);
+    ASSERT_EQ(a.height, 1136);
+    std::map<std::uint32_t, std::size_t> colours;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) ++colours[a.at(x, y)];
+    std::size_t mostCommon = 0;
+    for (auto& [c, n] : colours) mostCommon = std::max(mostCommon, n);
+    EXPECT_GT(colours.size(), 64u) << "too few colours for sprites, text and a panel";
+    EXPECT_LT(mostCommon, std::size_t(a.width) * a.height * 9 / 10) << "mostly one colour";
+
+    shot("b.png", 60);
+    std::string bytesA = readFile(dir / "a.png"), bytesB = readFile(dir / "b.png");
+    EXPECT_FALSE(bytesA.empty());
+    EXPECT_TRUE(bytesA == bytesB) << "two identical runs gave different PNG files";
+
+    // The scene moves: another frame count gives another picture.
+    shot("c.png", 20);
+    EXPECT_FALSE(readFile(dir / "c.png") == bytesA);
+}
+
+TEST_F(QuillixProgram, ScriptedDragIsSeenWhereTheScriptPutsIt) {
+    // The demo leaves a marker where a touch ends; empty floor area near the bottom.
+    Picture plain = shot("plain.png", 60);
+    fs::path script = write("drag.txt", "# drag along the floor\n0.2 drag 100 120 540 120 0.3\n");
+    Picture dragged = shot("dragged.png", 60, "--script " + quoted(script.string()));
+    ASSERT_FALSE(plain.rgba.empty());
+    ASSERT_FALSE(dragged.rgba.empty());
+    EXPECT_GT(plain.differenceAround(dragged, 540, 120, 6), 60) << "no marker at the end of the drag";
+    EXPECT_LT(plain.differenceAround(dragged, 100, 120, 6), 8) << "the marker stayed at the start";
+}
+
+TEST_F(QuillixProgram, BackKeyEndsTheDemoAfterThatFrame) {
+    // back at 0.1 s is read in the 7th frame (6 * 0.016667 >= 0.1); the program ends after it.
+    fs::path script = write("back.txt", "0.1 back\n");
+    shot("back.png", 60, "--script " + quoted(script.string()));
+    shot("seven.png", 7);
+    EXPECT_TRUE(readFile(dir / "back.png") == readFile(dir / "seven.png"));
+}
+
+TEST_F(QuillixProgram, BackgroundStopsTheEngineUntilForeground) {
+    // Frames 6..29 fall between background (0.1 s) and foreground (0.5 s): 36 engine frames run.
+    fs::path script = write("bg.txt", "0.1 background\n0.5 foreground\n");
+    shot("bg.png", 60, "--script " + quoted(script.string()));
+    shot("36.png", 36);
+    shot("60.png", 60);
+    std::string bg = readFile(dir / "bg.png");
+    EXPECT_TRUE(bg == readFile(dir / "36.png"));
+    EXPECT_FALSE(bg == readFile(dir / "60.png"));
+}
+
+TEST_F(QuillixProgram, ExitStatusesAndMessages) {
+    fs::path bad = write("bad.txt", "0 tap 1 2\n# fine\n1 tap 1\n");
+    struct Case {
+        std::string args;
+        int status;
+        std::string inStderr;
+    };
+    const std::vector<Case> cases = {
+        {"--headless --no-render --frames 5", 0, ""},
+        {"--bogus", 2, "unknown option '--bogus'"},
+        {"--frames x", 2, "usage: quillix"},
+        {"--headless --autoplay --frames 1", 2, "--autoplay is not available yet"},
+        {"--headless --turns 3 --frames 1", 2, "--turns is not available yet"},
+        {"--headless --frames 1 --script " + quoted(bad.string()), 2, "line 3:"},
+        {"--headless --frames 1 --script " + quoted((dir / "missing.txt").string()), 2, "cannot read"},
+        {"--headless --frames 2 --fixed-dt 0.1 --screenshot " + quoted((dir / "no/such/dir/x.png").string()), 1,
+         "screenshot"},
+        {"--headless --frames 10 --fixed-dt 0.1 --screenshot " + quoted((dir / "hidden.png").string()) +
+             " --script " + quoted(write("away.txt", "0.5 background\n").string()),
+         1, "not drawn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        ProgramRun r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.inStderr), std::string::npos) << "stderr: " << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "hidden.png"));
+
+    ProgramRun help = run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--screenshot PATH"), std::string::npos);
+
+    ProgramRun lost = run("--headless --no-render --frames 1", (dir / "nowhere").string());
+    EXPECT_EQ(lost.status, 1);
+    EXPECT_NE(lost.err.find("cannot find the game's resources"), std::string::npos) << lost.err;
+}

@@ -1,0 +1,298 @@
+// Stepping (sub-steps, speed factor), velocity limits, mass, and how bodies and nodes follow
+// each other through parents that are moved, turned and scaled.
+#include "engine/base/RefPtr.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsShape.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "tests/support/TestSupport.h"
+#include <cmath>
+#include <ostream>
+
+using namespace qx;
+
+namespace {
+
+class World : public test::EngineTest {
+protected:
+    PhysicsWorld* start(Vec2 gravity = {0, -300}) {
+        scene = Scene::createWithPhysics();
+        scene->getPhysicsWorld()->setGravity(gravity);
+        Engine::getInstance()->runWithScene(scene);
+        return scene->getPhysicsWorld();
+    }
+    Node* addBody(Node* parent, PhysicsBody* body, Vec2 at) {
+        Node* n = Node::create();
+        n->setPosition(at);
+        n->setPhysicsBody(body);
+        parent->addChild(n);
+        return n;
+    }
+    RefPtr<Scene> scene;
+};
+
+// --- sub-steps and speed -------------------------------------------------------------------------
+
+struct SubStepCase {
+    const char* name;
+    float dt, speed, maxSubStep;
+    int expected;
+};
+std::ostream& operator<<(std::ostream& os, const SubStepCase& c) { return os << c.name; }
+
+class SubSteps : public World, public ::testing::WithParamInterface<SubStepCase> {};
+
+TEST_P(SubSteps, SplitTheSimulatedTimeIntoEqualStepsOfAtMostTheLimit) {
+    const SubStepCase& c = GetParam();
+    PhysicsWorld* w = start({0, 0});
+    w->setSpeed(c.speed);
+    w->setMaxSubStep(c.maxSubStep);
+    Node* ball = addBody(scene, PhysicsBody::createCircle(5), {0, 0});
+    ball->getPhysicsBody()->setVelocity({60, 0});
+    step(1, c.dt);
+    EXPECT_EQ(w->getLastSubStepCount(), c.expected);
+    // Without gravity the ball covers speed * simulated time, capped at the sub-steps run.
+    const double simulated = std::min(double(c.dt) * c.speed, double(w->getMaxSubSteps()) * c.maxSubStep);
+    EXPECT_NEAR(ball->getPositionX(), 60 * simulated, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SubSteps,
+                         ::testing::Values(SubStepCase{"Frame60Speed1", 1 / 60.f, 1, 1 / 120.f, 2},
+                                           SubStepCase{"Frame60Speed2", 1 / 60.f, 2, 1 / 120.f, 4},
+                                           SubStepCase{"Frame60SpeedHalf", 1 / 60.f, 0.5f, 1 / 120.f, 1},
+                                           SubStepCase{"Frame30Speed2", 1 / 30.f, 2, 1 / 120.f, 8},
+                                           SubStepCase{"Frame60Speed2Limit60", 1 / 60.f, 2, 1 / 60.f, 2},
+                                           SubStepCase{"OddFrame", 0.021f, 1, 1 / 120.f, 3},
+                                           SubStepCase{"Paused", 1 / 60.f, 0, 1 / 120.f, 0},
+                                           SubStepCase{"StallIsCapped", 1.f, 1, 1 / 120.f, 32}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(World, SpeedFactorTwoRunsTwiceTheSimulatedTime) {
+    struct Result {
+        float y, vy;
+    };
+    auto fall = [&](float speed, int frames) {
+        PhysicsWorld* w = start({0, -300});
+        w->setSpeed(speed);
+        Node* ball = addBody(scene, PhysicsBody::createCircle(5), {100, 1000});
+        step(frames);
+        Result r{ball->getPositionY(), ball->getPhysicsBody()->getVelocity().y};
+        Engine::getInstance()->reset();
+        return r;
+    };
+    const Result fast = fall(2, 30), slow = fall(1, 60), short_ = fall(1, 30);
+    // One simulated second either way: v = g t exactly, and the same sub-steps in between.
+    EXPECT_NEAR(fast.vy, -300, 1e-2);
+    EXPECT_NEAR(slow.vy, -300, 1e-2);
+    EXPECT_NEAR(fast.y, slow.y, 1e-2);
+    EXPECT_NEAR(short_.vy, -150, 1e-2);
+    // Chipmunk moves with the velocity before the kick: 120 steps of 1/120 s fall g h^2 k(k-1)/2.
+    EXPECT_NEAR(fast.y, 1000 - 300.0 / (120 * 120) * 120 * 119 / 2, 1e-2);
+}
+
+// --- velocity limits -------------------------------------------------------------------------------
+
+TEST_F(World, VelocityLimitsHoldAtTheEndOfEveryFrameAlsoAfterContacts) {
+    // A box crowded with fast elastic balls that hit each other and the walls.
+    auto run = [&](bool limited) {
+        PhysicsWorld* w = start({0, -300});
+        w->setSpeed(2);
+        Node* walls = Node::create();
+        walls->setPhysicsBody(PhysicsBody::createEdgeBox(Size(400, 400), PhysicsMaterial(1, 1, 0.5f), 20));
+        walls->setPosition(320, 568);
+        scene->addChild(walls);
+        std::vector<PhysicsBody*> balls;
+        for (int i = 0; i < 120; ++i) {
+            const float x = 150 + (i % 12) * 28.f, y = 400 + (i / 12) * 30.f;
+            PhysicsBody* b = PhysicsBody::createCircle(12, PhysicsMaterial(1, 1, 0.5f));
+            const float a = i * 2.39996f;
+            b->setVelocity({1500 * std::cos(a), 1500 * std::sin(a)});
+            if (limited) {
+                b->setVelocityLimit(600);
+                b->setAngularVelocityLimit(4);
+            }
+            addBody(scene, b, {x, y});
+            balls.push_back(b);
+        }
+        float worstSpeed = 0, worstSpin = 0;
+        for (int frame = 0; frame < 180; ++frame) {
+            step();
+            for (PhysicsBody* b : balls) {
+                worstSpeed = std::max(worstSpeed, b->getVelocity().length());
+                worstSpin = std::max(worstSpin, std::fabs(b->getAngularVelocity()));
+            }
+        }
+        Engine::getInstance()->reset();
+        return std::pair(worstSpeed, worstSpin);
+    };
+    const auto [freeSpeed, freeSpin] = run(false);
+    const auto [speed, spin] = run(true);
+    // The crowd does drive balls well past the caps...
+    EXPECT_GT(freeSpeed, 900);
+    EXPECT_GT(freeSpin, 8);
+    // ...but a limited ball never ends a frame above them.
+    EXPECT_LE(speed, 600 * (1 + 1e-5));
+    EXPECT_LE(spin, 4 * (1 + 1e-5));
+    EXPECT_GT(speed, 590); // the limit clamps, it does not stop the balls
+}
+
+TEST_F(World, SetVelocityIsClampedAtOnce) {
+    PhysicsBody* b = PhysicsBody::createCircle(5);
+    b->setVelocityLimit(100);
+    b->setVelocity({300, 400});
+    EXPECT_NEAR(b->getVelocity().x, 60, 1e-3);
+    EXPECT_NEAR(b->getVelocity().y, 80, 1e-3);
+}
+
+// --- mass ------------------------------------------------------------------------------------------
+
+TEST_F(World, MassAndMomentComeFromDensityAndArea) {
+    PhysicsBody* box = PhysicsBody::createBox(Size(100, 50), PhysicsMaterial(2, 0, 0));
+    EXPECT_FLOAT_EQ(box->getMass(), 2 * 100 * 50);
+    EXPECT_FLOAT_EQ(box->getMoment(), 10000 * (100 * 100 + 50 * 50) / 12.f);
+
+    // Two equal circles 100 apart: the centre of gravity between them, moment by parallel axes.
+    PhysicsBody* pair = PhysicsBody::createCircle(10, PhysicsMaterial(1, 0, 0), {-50, 0});
+    pair->addShape(PhysicsShape::createCircle(10, PhysicsMaterial(1, 0, 0), {50, 0}));
+    const float m = kPi * 100;
+    EXPECT_NEAR(pair->getMass(), 2 * m, 1e-2);
+    EXPECT_NEAR(pair->getMoment(), 2 * (m * 100 / 2 + m * 2500), 1);
+
+    // Nothing to weigh: mass 1 rather than a body Chipmunk cannot simulate.
+    PhysicsBody* light = PhysicsBody::createCircle(10, PhysicsMaterial(0, 0, 0));
+    EXPECT_FLOAT_EQ(light->getMass(), 1);
+    EXPECT_GT(light->getMoment(), 0);
+    light->setMass(4);
+    EXPECT_FLOAT_EQ(light->getMass(), 4);
+    EXPECT_FLOAT_EQ(light->getMoment(), 4 * 100 / 2.f);
+
+    // A body without mass still falls and spins in a world.
+    PhysicsWorld* w = start();
+    Node* n = addBody(scene, PhysicsBody::create(), {100, 500});
+    n->getPhysicsBody()->setAngularVelocity(1);
+    step(10);
+    EXPECT_LT(n->getPositionY(), 500);
+    (void)w;
+}
+
+TEST_F(World, InvalidShapesAreRefusedWithAnError) {
+    test::LogCapture log;
+    const Vec2 line[3] = {{0, 0}, {1, 1}, {2, 2}};
+    EXPECT_EQ(PhysicsBody::createCircle(0), nullptr);
+    EXPECT_EQ(PhysicsBody::createCircle(NAN), nullptr);
+    EXPECT_EQ(PhysicsBody::createBox(Size(-1, 10)), nullptr);
+    EXPECT_EQ(PhysicsBody::createPolygon(line, 3), nullptr);
+    EXPECT_EQ(PhysicsBody::createPolygon(line, 2), nullptr);
+    EXPECT_EQ(PhysicsBody::createPolygon(nullptr, 3), nullptr);
+    EXPECT_EQ(PhysicsBody::createCircle(5, PhysicsMaterial(-1, 0, 0)), nullptr);
+    EXPECT_EQ(log.lines().size(), 7u);
+    EXPECT_TRUE(log.contains("[physics]"));
+}
+
+// --- bodies and nodes ------------------------------------------------------------------------------
+
+TEST_F(World, DynamicBodyWritesItsPoseIntoANodeOfAMovedTurnedScaledParent) {
+    start({0, -100});
+    Node* layer = Node::create();
+    layer->setPosition(100, 50);
+    layer->setScale(2);
+    layer->setRotation(30);
+    scene->addChild(layer);
+    Node* ball = addBody(layer, PhysicsBody::createCircle(10), {50, 100});
+    PhysicsBody* body = ball->getPhysicsBody();
+    body->setAngularVelocity(2);
+    const Vec2 startWorld = layer->convertToWorldSpace({50, 100});
+    step();
+    // The body started where the node was in the scene and falls in the scene's space.
+    const Vec2 p = body->getPosition();
+    EXPECT_NEAR(p.x, startWorld.x, 1e-3);
+    EXPECT_LT(p.y, startWorld.y);
+    auto expectNodeOnBody = [&] {
+        const Vec2 nodeWorld = layer->convertToWorldSpace(ball->getPosition());
+        EXPECT_NEAR(nodeWorld.x, body->getPosition().x, 1e-2);
+        EXPECT_NEAR(nodeWorld.y, body->getPosition().y, 1e-2);
+        // Rotations add up through the parent.
+        EXPECT_NEAR(ball->getRotation() + layer->getRotation(), body->getRotation(), 1e-2);
+    };
+    expectNodeOnBody();
+    EXPECT_LT(body->getRotation(), 30); // counter-clockwise spin: the clockwise angle drops
+
+    // Moving the parent does not move the body: the node's local position makes up for it.
+    const Vec2 before = body->getPosition();
+    const Vec2 v = body->getVelocity();
+    layer->setPosition(300, 80);
+    step();
+    EXPECT_NEAR(body->getPosition().x, before.x + v.x / 60, 1e-2);
+    expectNodeOnBody();
+
+    // Moving the node does: the body jumps there and keeps its velocity.
+    ball->setPosition(10, 10);
+    const Vec2 target = layer->convertToWorldSpace({10, 10});
+    const Vec2 vBefore = body->getVelocity();
+    step();
+    EXPECT_NEAR(body->getPosition().x, target.x + vBefore.x / 60, 0.5);
+    EXPECT_NEAR(body->getPosition().y, target.y + vBefore.y / 60, 0.5);
+    expectNodeOnBody();
+}
+
+TEST_F(World, KinematicBodyFollowsItsNodeWithAVelocityAndItsScale) {
+    PhysicsWorld* w = start({0, 0});
+    Node* layer = Node::create();
+    layer->setPosition(100, 100);
+    scene->addChild(layer);
+    PhysicsBody* body = PhysicsBody::createBox(Size(100, 100));
+    body->setDynamic(false);
+    Node* block = addBody(layer, body, {200, 300});
+    step();
+    EXPECT_EQ(body->getPosition(), Vec2(300, 400));
+    EXPECT_EQ(body->getVelocity(), Vec2(0, 0));
+
+    block->setPosition(210, 300);
+    step();
+    EXPECT_NEAR(body->getVelocity().x, 10 * 60, 1e-2); // displacement / simulated time
+    EXPECT_NEAR(body->getPosition().x, 310, 1e-3);
+    step();
+    EXPECT_NEAR(body->getVelocity().x, 0, 1e-3);
+
+    // The shape follows the node's world scale: a ray from above finds the top edge.
+    auto topAt = [&](float x) {
+        PhysicsRayCastInfo hit;
+        return w->rayCastFirst({x, 1000}, {x, 0}, &hit) ? hit.point.y : -1.f;
+    };
+    EXPECT_NEAR(topAt(310), 450, 1e-3);
+    EXPECT_EQ(topAt(390), -1.f);
+    layer->setScale(2); // the block is now at (520, 700), 200 x 200
+    step();
+    EXPECT_NEAR(topAt(600), 800, 1e-3);
+    EXPECT_EQ(topAt(630), -1.f);
+    block->setScale(0.5f, 1.f); // 100 wide, 200 high
+    step();
+    EXPECT_NEAR(topAt(565), 800, 1e-3);
+    EXPECT_EQ(topAt(575), -1.f);
+}
+
+TEST_F(World, ScaledPolygonFollowsTheNodeScaleAlsoMirrored) {
+    PhysicsWorld* w = start({0, 0});
+    // A right triangle with its long side towards +x: the top edge falls from (0, 100) to (100, 0).
+    const Vec2 tri[3] = {{0, 0}, {100, 0}, {0, 100}};
+    PhysicsBody* body = PhysicsBody::createPolygon(tri, 3);
+    body->setDynamic(false);
+    Node* node = addBody(scene, body, {300, 300});
+    auto topAt = [&](float x) {
+        PhysicsRayCastInfo hit;
+        return w->rayCastFirst({x, 1000}, {x, 0}, &hit) ? hit.point.y : -1.f;
+    };
+    step();
+    EXPECT_NEAR(topAt(325), 375, 1e-2);
+    node->setScale(2);
+    step();
+    EXPECT_NEAR(topAt(350), 450, 1e-2);
+    node->setScaleX(-2); // mirrored: the triangle now points to -x
+    step();
+    EXPECT_NEAR(topAt(250), 450, 1e-2);
+    EXPECT_EQ(topAt(350), -1.f);
+}
+
+} // namespace

@@ -1,0 +1,339 @@
+#include "engine/core/Engine.h"
+#include "engine/platform/HttpClient.h"
+#include "engine/platform/HttpRequest.h"
+#include "engine/platform/HttpResponse.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/TestSupport.h"
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <thread>
+
+using namespace qx;
+using Error = HttpResponse::Error;
+using Type = HttpRequest::Type;
+
+namespace {
+
+struct Result {
+    bool done = false;
+    int calls = 0;
+    bool succeed = false;
+    long code = 0;
+    Error error = Error::None;
+    std::string errorText;
+    std::string body;
+    std::string answerHeader;
+    std::string tag;
+    std::thread::id thread;
+};
+
+// Routes of the plain server; `hits` counts requests per path.
+class Routes {
+public:
+    void handle(const test::LocalHttpServer::Request& r, test::LocalHttpServer::Connection& c) {
+        {
+            std::lock_guard lock(_mutex);
+            ++_hits[r.target];
+        }
+        const std::string& t = r.target;
+        if (t == "/ok") {
+            c.sendResponse(200, "hello world", {"X-Answer:  42 "});
+        } else if (t == "/missing") {
+            c.sendResponse(404, "no such page");
+        } else if (t == "/echo") {
+            c.sendResponse(200, r.method + "|" + r.header("X-Token") + "|" + r.body);
+        } else if (t == "/silent") {
+            c.sleepFor(60); // until the server stops
+        } else if (t == "/trickle") {
+            c.send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n");
+            while (c.send("x") && c.sleepFor(0.5)) {
+            }
+        } else if (t == "/endless") {
+            c.send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+            const std::string chunk(64 * 1024, 'z');
+            while (c.send(chunk)) {
+            }
+        } else if (t == "/announced-huge") {
+            c.send("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\nConnection: close\r\n\r\n");
+            c.sleepFor(60);
+        } else if (t == "/to-ftp") {
+            c.sendResponse(302, "", {"Location: ftp://127.0.0.1:" + std::to_string(ftpPort) + "/file"});
+        } else if (t == "/to-file") {
+            c.sendResponse(302, "", {"Location: file:///etc/passwd"});
+        } else if (t == "/to-ok") {
+            c.sendResponse(302, "", {"Location: /ok"});
+        } else if (t == "/loop") {
+            c.sendResponse(302, "", {"Location: /loop"});
+        } else if (t.rfind("/to-http", 0) == 0) {
+            c.sendResponse(302, "", {"Location: " + plainOkUrl});
+        } else {
+            c.sendResponse(500, "unknown route");
+        }
+    }
+    int hits(const std::string& path) {
+        std::lock_guard lock(_mutex);
+        return _hits[path];
+    }
+
+    int ftpPort = 21;
+    std::string plainOkUrl;
+
+private:
+    std::mutex _mutex;
+    std::map<std::string, int> _hits;
+};
+
+class Http : public test::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        client = HttpClient::getInstance();
+        client->setTimeoutForConnect(5);
+        client->setTimeoutForTotal(10);
+        client->setLowSpeedLimit(1, 10);
+        client->setMaxResponseBytes(8u << 20);
+        client->setCaBundlePath("");
+        server = std::make_unique<test::LocalHttpServer>(
+            [this](const test::LocalHttpServer::Request& r, test::LocalHttpServer::Connection& c) { routes.handle(r, c); });
+        ASSERT_TRUE(server->start());
+        routes.plainOkUrl = server->url("/ok");
+    }
+    void TearDown() override {
+        client->shutdown();
+        server->stop();
+        client->setCaBundlePath("");
+        EngineTest::TearDown();
+    }
+
+    // Runs frames until every result arrived; false after a generous bound (a hang, not a speed check).
+    bool pumpUntilDone(const std::vector<std::shared_ptr<Result>>& results) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            bool all = true;
+            for (auto& r : results) all = all && r->done;
+            if (all) return true;
+            if (std::chrono::steady_clock::now() > giveUp) return false;
+            Engine::getInstance()->stepFrame(0.016f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    std::shared_ptr<Result> start(const std::string& url, Type type = Type::Get, const std::string& body = {},
+                                  std::vector<std::string> headers = {}) {
+        auto result = std::make_shared<Result>();
+        HttpRequest* request = HttpRequest::create();
+        request->setUrl(url);
+        request->setRequestType(type);
+        request->setRequestData(body);
+        request->setHeaders(std::move(headers));
+        request->setTag("tag:" + url);
+        request->setResponseCallback([result](HttpClient*, HttpResponse* response) {
+            Result& r = *result;
+            ++r.calls;
+            r.done = true;
+            r.thread = std::this_thread::get_id();
+            r.succeed = response->isSucceed();
+            r.code = response->getResponseCode();
+            r.error = response->getError();
+            r.errorText = response->getErrorBuffer();
+            r.body = response->getResponseDataString();
+            r.answerHeader = response->getResponseHeader("x-answer");
+            r.tag = response->getHttpRequest()->getTag();
+        });
+        client->send(request);
+        return result;
+    }
+
+    Result fetch(const std::string& url, Type type = Type::Get, const std::string& body = {},
+                 std::vector<std::string> headers = {}) {
+        auto r = start(url, type, body, std::move(headers));
+        EXPECT_TRUE(pumpUntilDone({r})) << url << " never completed";
+        EXPECT_EQ(r->thread, mainThread) << url;
+        EXPECT_EQ(r->calls, 1) << url;
+        return *r;
+    }
+
+    HttpClient* client = nullptr;
+    Routes routes;
+    std::unique_ptr<test::LocalHttpServer> server;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    test::LogCapture log;
+};
+
+TEST_F(Http, AnswersArriveOnTheMainThreadWithBodyStatusAndHeaders) {
+    Result ok = fetch(server->url("/ok"));
+    EXPECT_TRUE(ok.succeed);
+    EXPECT_EQ(ok.code, 200);
+    EXPECT_EQ(ok.error, Error::None);
+    EXPECT_EQ(ok.body, "hello world");
+    EXPECT_EQ(ok.answerHeader, "42");
+    EXPECT_EQ(ok.tag, "tag:" + server->url("/ok"));
+    EXPECT_TRUE(log.lines().empty());
+
+    Result missing = fetch(server->url("/missing"));
+    EXPECT_FALSE(missing.succeed);
+    EXPECT_EQ(missing.code, 404);
+    EXPECT_EQ(missing.error, Error::Http);
+    EXPECT_EQ(missing.body, "no such page");
+
+    Result redirected = fetch(server->url("/to-ok"));
+    EXPECT_TRUE(redirected.succeed);
+    EXPECT_EQ(redirected.body, "hello world");
+    EXPECT_EQ(redirected.answerHeader, "42") << "headers are the final response's";
+}
+
+TEST_F(Http, EveryMethodSendsItsBodyAndHeaders) {
+    struct Case { Type type; const char* expected; };
+    const Case cases[] = {
+        {Type::Get, "GET|secret-token|"}, // a GET sends no body
+        {Type::Post, "POST|secret-token|payload=1&b=2"},
+        {Type::Put, "PUT|secret-token|payload=1&b=2"},
+        {Type::Delete, "DELETE|secret-token|payload=1&b=2"},
+    };
+    for (const Case& c : cases) {
+        Result r = fetch(server->url("/echo"), c.type, "payload=1&b=2", {"X-Token: secret-token"});
+        EXPECT_TRUE(r.succeed) << c.expected;
+        EXPECT_EQ(r.body, c.expected);
+    }
+    EXPECT_FALSE(log.contains("secret-token")) << "header values are never logged";
+}
+
+TEST_F(Http, ManyRequestsAtOnceAllCompleteOnceOnTheMainThread) {
+    std::vector<std::shared_ptr<Result>> results;
+    for (int i = 0; i < 12; ++i) results.push_back(start(server->url(i % 3 ? "/ok" : "/missing")));
+    ASSERT_TRUE(pumpUntilDone(results));
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(results[i]->calls, 1);
+        EXPECT_EQ(results[i]->thread, mainThread);
+        EXPECT_EQ(results[i]->code, i % 3 ? 200 : 404);
+    }
+    EXPECT_EQ(client->pendingCount(), 0u);
+}
+
+TEST_F(Http, RequestsThatCannotBeSentFailThroughTheCallbackInALaterFrame) {
+    struct Case { std::string url; std::vector<std::string> headers; Error error; };
+    const Case cases[] = {
+        {"ftp://127.0.0.1/file", {}, Error::RefusedProtocol},
+        {"file:///etc/passwd", {}, Error::RefusedProtocol},
+        {"not a url", {}, Error::InvalidRequest},
+        {server->url("/ok"), {"X-Token: a\r\nX-Injected: 1"}, Error::InvalidRequest},
+        {server->url("/ok"), {"X-Token: a\nX-Injected: 1"}, Error::InvalidRequest},
+    };
+    for (const Case& c : cases) {
+        auto r = start(c.url, Type::Get, {}, c.headers);
+        EXPECT_FALSE(r->done) << "callbacks never run inside send()";
+        ASSERT_TRUE(pumpUntilDone({r}));
+        EXPECT_FALSE(r->succeed) << c.url;
+        EXPECT_EQ(r->error, c.error) << c.url;
+        EXPECT_EQ(r->code, -1) << c.url;
+        EXPECT_EQ(r->thread, mainThread);
+    }
+    EXPECT_EQ(server->requestCount(), 0) << "nothing reached the server";
+}
+
+TEST_F(Http, RedirectsLeaveOnlyForHttpAndAtMostThreeTimes) {
+    Result ftp = fetch(server->url("/to-ftp"));
+    EXPECT_FALSE(ftp.succeed);
+    EXPECT_EQ(ftp.error, Error::RefusedProtocol);
+
+    Result file = fetch(server->url("/to-file"));
+    EXPECT_FALSE(file.succeed);
+    EXPECT_EQ(file.error, Error::RefusedProtocol);
+    EXPECT_EQ(file.body.find("root:"), std::string::npos);
+
+    Result loop = fetch(server->url("/loop"));
+    EXPECT_FALSE(loop.succeed);
+    EXPECT_EQ(loop.error, Error::TooManyRedirects);
+    EXPECT_EQ(routes.hits("/loop"), 1 + int(HttpClient::kMaxRedirects));
+    EXPECT_TRUE(log.contains("failed"));
+}
+
+TEST_F(Http, AServerThatNeverAnswersEndsAtTheTotalTimeout) {
+    client->setTimeoutForTotal(1.5);
+    client->setLowSpeedLimit(1, 60); // so that only the total time-out can end it
+    Result r = fetch(server->url("/silent"));
+    EXPECT_FALSE(r.succeed);
+    EXPECT_EQ(r.error, Error::Timeout) << r.errorText;
+    EXPECT_EQ(r.code, -1);
+}
+
+TEST_F(Http, ATricklingServerEndsAtTheLowSpeedLimit) {
+    client->setTimeoutForTotal(20);
+    client->setLowSpeedLimit(4, 1); // the server sends 2 bytes/s
+    Result r = fetch(server->url("/trickle"));
+    EXPECT_FALSE(r.succeed);
+    EXPECT_EQ(r.error, Error::TooSlow) << r.errorText;
+    EXPECT_EQ(r.code, 200);
+    EXPECT_TRUE(log.contains("too slow"));
+}
+
+TEST_F(Http, BodiesStopAtTheSizeCap) {
+    client->setMaxResponseBytes(256 * 1024);
+    Result endless = fetch(server->url("/endless"));
+    EXPECT_FALSE(endless.succeed);
+    EXPECT_EQ(endless.error, Error::TooLarge);
+    EXPECT_LE(endless.body.size(), 256u * 1024u);
+    EXPECT_EQ(endless.code, 200);
+
+    Result announced = fetch(server->url("/announced-huge"));
+    EXPECT_EQ(announced.error, Error::TooLarge) << "refused from its Content-Length";
+    EXPECT_TRUE(announced.body.empty());
+}
+
+TEST_F(Http, TlsPeersMustBeTrusted) {
+    test::TempDir tmp;
+    test::TlsIdentity identity = test::TlsIdentity::createSelfSigned();
+    ASSERT_FALSE(identity.certificatePem.empty());
+    Routes tlsRoutes;
+    tlsRoutes.plainOkUrl = server->url("/ok");
+    test::LocalHttpServer tls(
+        [&](const test::LocalHttpServer::Request& r, test::LocalHttpServer::Connection& c) { tlsRoutes.handle(r, c); }, identity);
+    ASSERT_TRUE(tls.start());
+
+    Result refused = fetch(tls.url("/ok"));
+    EXPECT_FALSE(refused.succeed);
+    EXPECT_EQ(refused.error, Error::Tls) << refused.errorText;
+    EXPECT_EQ(refused.code, -1);
+    EXPECT_EQ(tls.requestCount(), 0);
+    EXPECT_GE(tls.failedHandshakes(), 1);
+
+    // Trusting exactly this certificate makes the same server work: the refusal was about trust.
+    const std::string caFile = tmp.file("ca.pem");
+    std::ofstream(caFile) << identity.certificatePem;
+    client->setCaBundlePath(caFile);
+    Result trusted = fetch(tls.url("/ok"));
+    EXPECT_TRUE(trusted.succeed) << trusted.errorText;
+    EXPECT_EQ(trusted.body, "hello world");
+
+    // A trusted https server still may not send the request on over plain http.
+    Result downgraded = fetch(tls.url("/to-http"));
+    EXPECT_FALSE(downgraded.succeed);
+    EXPECT_EQ(downgraded.error, Error::RefusedProtocol);
+    EXPECT_EQ(routes.hits("/ok"), 0);
+    tls.stop();
+}
+
+TEST_F(Http, ShutdownCancelsTransfersInFlightWithoutCallingBack) {
+    client->setTimeoutForTotal(60);
+    client->setLowSpeedLimit(1, 60);
+    auto inFlight = start(server->url("/silent"));
+    auto queued = std::vector<std::shared_ptr<Result>>();
+    for (int i = 0; i < HttpClient::kWorkerCount + 2; ++i) queued.push_back(start(server->url("/silent")));
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (routes.hits("/silent") < HttpClient::kWorkerCount && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(routes.hits("/silent"), HttpClient::kWorkerCount) << "every worker is busy, the rest wait";
+
+    client->shutdown(); // returns only once the workers are joined
+    EXPECT_EQ(client->pendingCount(), 0u);
+    step(5);
+    EXPECT_EQ(inFlight->calls, 0);
+    for (auto& q : queued) EXPECT_EQ(q->calls, 0);
+
+    // The client starts again on the next send.
+    Result again = fetch(server->url("/ok"));
+    EXPECT_TRUE(again.succeed);
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+// DrawNode: concave polygons in either winding, degenerate outlines, circles, rectangles,
+// segments, colours with alpha, clear().
+#include "engine/scene/DrawNode.h"
+#include "tests/support/RenderTest.h"
+#include <algorithm>
+
+namespace qx::test {
+namespace {
+
+const Color4B kBlack(0, 0, 0, 255), kGreen(0, 255, 0, 255);
+const Color4F kGreenF(0, 1, 0, 1);
+
+class DrawNodeTest : public RenderTest {};
+
+TEST_F(DrawNodeTest, ConcavePolygonsAreFilledExactlyInEitherWindingAndFromAnyStart) {
+    // A "U": arms x 8..24 and 40..56 up to y 56, bottom bar y 8..24; the notch stays empty.
+    const std::vector<Vec2> u = {{8, 8}, {56, 8}, {56, 56}, {40, 56}, {40, 24}, {24, 24}, {24, 56}, {8, 56}};
+    struct Case {
+        const char* name;
+        std::vector<Vec2> points;
+    };
+    std::vector<Vec2> reversed(u.rbegin(), u.rend());
+    std::vector<Vec2> fromReflex = u;
+    std::rotate(fromReflex.begin(), fromReflex.begin() + 4, fromReflex.end()); // starts at (40, 24)
+    // Extra collinear points on the bottom edge and a repeated vertex.
+    std::vector<Vec2> degenerate = {{8, 8},   {20, 8},  {32, 8},  {56, 8},  {56, 56}, {40, 56},
+                                    {40, 24}, {40, 24}, {24, 24}, {24, 56}, {8, 56}};
+    const Case cases[] = {{"counter-clockwise", u},
+                          {"clockwise", reversed},
+                          {"starting at a reflex vertex", fromReflex},
+                          {"collinear and repeated points", degenerate}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawNode* d = DrawNode::create();
+        d->drawSolidPolygon(c.points, kGreenF);
+        Pixels p = render(d);
+        for (auto [x, y] : std::vector<std::pair<int, int>>{{10, 10}, {16, 40}, {48, 40}, {32, 16}, {54, 54}, {9, 55}})
+            EXPECT_PIXEL(p, x, y, kGreen);
+        for (auto [x, y] : std::vector<std::pair<int, int>>{{32, 40}, {26, 26}, {38, 54}, {32, 60}, {4, 4}, {60, 30}})
+            EXPECT_PIXEL(p, x, y, kBlack);
+    }
+}
+
+TEST_F(DrawNodeTest, AStarWithManyReflexVerticesIsFilled) {
+    std::vector<Vec2> star;
+    for (int i = 0; i < 10; ++i) {
+        float a = degreesToRadians(float(i) * 36.f);
+        float r = i % 2 ? 10.f : 28.f;
+        star.push_back({32 + r * std::sin(a), 32 + r * std::cos(a)});
+    }
+    DrawNode* d = DrawNode::create();
+    d->drawSolidPolygon(star, kGreenF);
+    Pixels p = render(d);
+    EXPECT_PIXEL(p, 32, 32, kGreen);
+    EXPECT_PIXEL(p, 32, 57, kGreen); // the top spike
+    EXPECT_PIXEL(p, 32, 12, kBlack); // between the two lower spikes
+    EXPECT_PIXEL(p, 48, 48, kBlack); // between the top and the upper-right spike
+}
+
+TEST_F(DrawNodeTest, DotsRectsAndSegmentsAndClear) {
+    DrawNode* d = DrawNode::create();
+    d->drawDot(Vec2(16, 16), 10, kGreenF);
+    d->drawSolidRect(Vec2(40, 40), Vec2(56, 48), Color4F(1, 0, 0, 1));
+    d->drawSegment(Vec2(4, 60), Vec2(60, 60), 2, Color4F(0, 0, 1, 1));
+    d->drawTriangle(Vec2(40, 4), Vec2(60, 4), Vec2(40, 24), Color4F(1, 1, 0, 1));
+    Pixels p = render(d);
+    EXPECT_PIXEL(p, 16, 16, kGreen);
+    EXPECT_PIXEL(p, 16, 24, kGreen);
+    EXPECT_PIXEL(p, 8, 8, kBlack); // inside the bounding square, outside the circle
+    EXPECT_PIXEL(p, 48, 44, Color4B(255, 0, 0, 255));
+    EXPECT_PIXEL(p, 48, 50, kBlack);
+    EXPECT_PIXEL(p, 32, 60, Color4B(0, 0, 255, 255));
+    EXPECT_PIXEL(p, 32, 57, kBlack);
+    EXPECT_PIXEL(p, 42, 6, Color4B(255, 255, 0, 255));
+    EXPECT_PIXEL(p, 56, 20, kBlack);
+    EXPECT_EQ(renderer().getDrawCalls(), 1u);
+
+    d->clear();
+    p = render(d);
+    EXPECT_PIXEL(p, 16, 16, kBlack);
+    EXPECT_EQ(renderer().getDrawCalls(), 0u);
+}
+
+TEST_F(DrawNodeTest, ColoursAreStraightAlphaAndTakeTheNodesOpacity) {
+    DrawNode* d = DrawNode::create();
+    d->drawSolidRect(Vec2(0, 0), Vec2(32, 64), Color4F(1, 0, 0, 0.5f));
+    d->drawSolidRect(Vec2(32, 0), Vec2(64, 64), Color4F(0, 1, 0, 1));
+    Pixels p = render(d);
+    EXPECT_PIXEL(p, 16, 32, Color4B(128, 0, 0, 255));
+    EXPECT_PIXEL(p, 48, 32, kGreen);
+    d->setOpacity(128);
+    d->setColor(Color3B(255, 255, 0));
+    p = render(d);
+    EXPECT_PIXEL(p, 16, 32, Color4B(64, 0, 0, 255));
+    EXPECT_PIXEL(p, 48, 32, Color4B(0, 128, 0, 255));
+}
+
+TEST_F(DrawNodeTest, ShapesPastTheBatchLimitGoIntoFurtherBatches) {
+    DrawNode* d = DrawNode::create();
+    // 17,000 rects of 4 vertices: more than one 16-bit batch holds; the last one is distinct.
+    for (int i = 0; i < 17000; ++i) {
+        float x = float(i % 32) * 2, y = float((i / 32) % 30) * 2;
+        d->drawSolidRect(Vec2(x, y), Vec2(x + 2, y + 2), Color4F(0, 0, 0.5f, 1));
+    }
+    d->drawSolidRect(Vec2(60, 60), Vec2(64, 64), kGreenF);
+    Pixels p = render(d);
+    EXPECT_EQ(renderer().getDrawCalls(), 2u);
+    EXPECT_PIXEL(p, 62, 62, kGreen);
+    EXPECT_PIXEL(p, 1, 1, Color4B(0, 0, 128, 255));
+}
+
+} // namespace
+} // namespace qx::test
