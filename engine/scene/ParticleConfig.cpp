@@ -108,6 +108,7 @@ const Field kFields[] = {
     number("rotatePerSecond", &C::rotatePerSecond),
     number("rotatePerSecondVariance", &C::rotatePerSecondVariance),
     flag("autoRemoveOnFinish", &C::autoRemoveOnFinish),
+    number("prewarmSeconds", &C::prewarmSeconds, kNonNegative),
     text("spriteFrame", &C::spriteFrame),
     text("spriteFrameAtlas", &C::spriteFrameAtlas),
     text("textureFile", &C::textureFile),

@@ -173,6 +173,12 @@ void ParticleSystem::resetSystem() {
 void ParticleSystem::onEnter() {
     Node::onEnter();
     scheduleUpdate();
+    if (!_prewarmed && _config.prewarmSeconds > 0) {
+        _prewarmed = true;
+        // Capped so that a bad file cannot stall the frame.
+        const float step = 1.f / 30.f, seconds = std::min(_config.prewarmSeconds, 60.f);
+        for (float t = 0; t < seconds; t += step) update(step);
+    }
 }
 
 void ParticleSystem::initParticle(Particle& p, Vec2 worldOrigin) {

@@ -112,6 +112,7 @@ private:
     double _elapsed = 0;     // seconds of updates while active
     bool _active = true;
     bool _burstPending = false;
+    bool _prewarmed = false;
     RefPtr<Texture> _texture;
     Tex2F _texCoords[4]; // bottom-left, bottom-right, top-left, top-right
     float _aspect = 1;   // picture height / width

@@ -84,6 +84,8 @@ const std::vector<Option>& optionTable() {
              o.scriptPath = v;
              return std::string();
          }},
+        {"--demo", "", "show the engine's demonstration scene instead of the game",
+         [](DesktopOptions& o, const std::string&) { o.demo = true; return std::string(); }},
         {"--autoplay", "", "a built-in player plays every turn",
          [](DesktopOptions& o, const std::string&) { o.autoplay = true; return std::string(); }},
         {"--turns", "N", "quit after N turns or at game over and print a JSON summary",

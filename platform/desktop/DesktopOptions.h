@@ -25,6 +25,8 @@ struct DesktopOptions {
     std::optional<std::uint64_t> seed;
     // Timed input file (see InputScript); empty: none.
     std::string scriptPath;
+    // Show the engine's demonstration scene instead of the game.
+    bool demo = false;
     // Belong to the game: the built-in player, and the number of turns it plays (>= 1).
     bool autoplay = false;
     std::optional<std::uint64_t> turns;

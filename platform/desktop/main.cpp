@@ -11,6 +11,7 @@
 #include "engine/base/Random.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/FileUtils.h"
+#include "game/flow/AppDelegate.h"
 #include <cstdio>
 #include <string>
 
@@ -49,7 +50,9 @@ int main(int argc, char** argv) {
         if (!script.load(options.scriptPath, error)) return fail(2, options.scriptPath + ": " + error);
     }
 
+    // A fixed step promises a repeatable run: without --seed the random source starts at 0.
     if (options.seed) qx::seedRandom(*options.seed);
+    else if (options.fixedDtSeconds) qx::seedRandom(0);
 
     qx::FileUtils* files = qx::FileUtils::getInstance();
     if (!options.dataDir.empty()) {
@@ -66,9 +69,16 @@ int main(int argc, char** argv) {
     std::string error;
     if (!host.init(error)) return fail(1, error);
 
-    DemoScene* scene = DemoScene::create();
-    if (!scene) return fail(1, "cannot build the first scene");
-    qx::Engine::getInstance()->runWithScene(scene);
+    AppDelegate app;
+    if (options.demo) {
+        DemoScene* scene = DemoScene::create();
+        if (!scene) return fail(1, "cannot build the first scene");
+        qx::Engine::getInstance()->runWithScene(scene);
+    } else {
+        if (!app.applicationDidFinishLaunching()) return fail(1, "cannot start the game");
+        host.setLifecycleHooks([&app] { app.applicationDidEnterBackground(); },
+                               [&app] { app.applicationWillEnterForeground(); });
+    }
 
     int status = host.run();
     host.shutdown();

@@ -107,7 +107,7 @@ protected:
 } // namespace
 
 TEST_F(QuillixProgram, ScreenshotIsAVariedPictureAndTheSameEveryRun) {
-    Picture a = shot("a.png", 60);
+    Picture a = shot("a.png", 60, "--demo");
     ASSERT_EQ(a.width, 640);
     ASSERT_EQ(a.height, 1136);
     std::map<std::uint32_t, std::size_t> colours;
@@ -118,21 +118,21 @@ TEST_F(QuillixProgram, ScreenshotIsAVariedPictureAndTheSameEveryRun) {
     EXPECT_GT(colours.size(), 64u) << "too few colours for sprites, text and a panel";
     EXPECT_LT(mostCommon, std::size_t(a.width) * a.height * 9 / 10) << "mostly one colour";
 
-    shot("b.png", 60);
+    shot("b.png", 60, "--demo");
     std::string bytesA = readFile(dir / "a.png"), bytesB = readFile(dir / "b.png");
     EXPECT_FALSE(bytesA.empty());
     EXPECT_TRUE(bytesA == bytesB) << "two identical runs gave different PNG files";
 
     // The scene moves: another frame count gives another picture.
-    shot("c.png", 20);
+    shot("c.png", 20, "--demo");
     EXPECT_FALSE(readFile(dir / "c.png") == bytesA);
 }
 
 TEST_F(QuillixProgram, ScriptedDragIsSeenWhereTheScriptPutsIt) {
     // The demo leaves a marker where a touch ends; empty floor area near the bottom.
-    Picture plain = shot("plain.png", 60);
+    Picture plain = shot("plain.png", 60, "--demo");
     fs::path script = write("drag.txt", "# drag along the floor\n0.2 drag 100 120 540 120 0.3\n");
-    Picture dragged = shot("dragged.png", 60, "--script " + quoted(script.string()));
+    Picture dragged = shot("dragged.png", 60, "--demo --script " + quoted(script.string()));
     ASSERT_FALSE(plain.rgba.empty());
     ASSERT_FALSE(dragged.rgba.empty());
     EXPECT_GT(plain.differenceAround(dragged, 540, 120, 6), 60) << "no marker at the end of the drag";
@@ -142,20 +142,51 @@ TEST_F(QuillixProgram, ScriptedDragIsSeenWhereTheScriptPutsIt) {
 TEST_F(QuillixProgram, BackKeyEndsTheDemoAfterThatFrame) {
     // back at 0.1 s is read in the 7th frame (6 * 0.016667 >= 0.1); the program ends after it.
     fs::path script = write("back.txt", "0.1 back\n");
-    shot("back.png", 60, "--script " + quoted(script.string()));
-    shot("seven.png", 7);
+    shot("back.png", 60, "--demo --script " + quoted(script.string()));
+    shot("seven.png", 7, "--demo");
     EXPECT_TRUE(readFile(dir / "back.png") == readFile(dir / "seven.png"));
 }
 
 TEST_F(QuillixProgram, BackgroundStopsTheEngineUntilForeground) {
     // Frames 6..29 fall between background (0.1 s) and foreground (0.5 s): 36 engine frames run.
     fs::path script = write("bg.txt", "0.1 background\n0.5 foreground\n");
-    shot("bg.png", 60, "--script " + quoted(script.string()));
-    shot("36.png", 36);
-    shot("60.png", 60);
+    shot("bg.png", 60, "--demo --script " + quoted(script.string()));
+    shot("36.png", 36, "--demo");
+    shot("60.png", 60, "--demo");
     std::string bg = readFile(dir / "bg.png");
     EXPECT_TRUE(bg == readFile(dir / "36.png"));
     EXPECT_FALSE(bg == readFile(dir / "60.png"));
+}
+
+TEST_F(QuillixProgram, GameStartsOnTheSplashThenShowsTheMainScene) {
+    // 0.5 s in: the splash picture fills the window as it is.
+    Picture splash = shot("splash.png", 30);
+    int w = 0, h = 0, n = 0;
+    unsigned char* file = stbi_load((std::string(QUILLIX_TEST_RESOURCES) + "/Default@2x.png").c_str(), &w, &h, &n, 4);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(w, splash.width);
+    ASSERT_EQ(h, splash.height);
+    long long diff = 0;
+    for (std::size_t i = 0; i < splash.rgba.size(); i += 4)
+        for (int c = 0; c < 3; ++c) diff += std::abs(int(splash.rgba[i + c]) - int(file[i + c]));
+    stbi_image_free(file);
+    EXPECT_LT(diff / (w * h * 3), 3) << "the first frames show the splash picture";
+
+    // 2 s in: the main scene's dark background, lit by its particles.
+    Picture main = shot("main.png", 120);
+    std::size_t dark = 0, lit = 0;
+    for (int y = 0; y < main.height; ++y)
+        for (int x = 0; x < main.width; ++x) {
+            std::uint32_t p = main.at(x, y);
+            int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+            if (std::max({r, g, b}) <= 40) ++dark;
+            else if (b > r + 8) ++lit; // the particles are blue to violet
+        }
+    const std::size_t all = std::size_t(main.width) * main.height;
+    EXPECT_GT(dark, all / 2) << "mostly the dark background";
+    EXPECT_GT(lit, all / 200) << "particles shine through the tint";
+    shot("main2.png", 120);
+    EXPECT_TRUE(readFile(dir / "main.png") == readFile(dir / "main2.png")) << "a fixed step repeats exactly";
 }
 
 TEST_F(QuillixProgram, ExitStatusesAndMessages) {

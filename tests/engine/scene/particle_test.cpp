@@ -66,6 +66,18 @@ TEST_F(ParticleTest, EmitsRateTimesTimeUnderAFixedStep) {
     }
 }
 
+TEST_F(ParticleTest, PrewarmFillsASteadyEffectOnceWhenItFirstEnters) {
+    ParticleConfig c = still(100, 10, 5);
+    c.prewarmSeconds = 3;
+    RefPtr<ParticleSystem> ps = ParticleSystem::createWithConfig(c);
+    EXPECT_EQ(ps->getParticleCount(), 0) << "nothing happens before the stage";
+    add(ps);
+    EXPECT_EQ(ps->getParticleCount(), 30) << "three seconds at 10 per second, all still alive";
+    ps->removeFromParent();
+    _scene->addChild(ps);
+    EXPECT_EQ(ps->getParticleCount(), 30) << "entering again does not prewarm again";
+}
+
 TEST_F(ParticleTest, DurationEndsEmissionAndAZeroDurationIsOneBurst) {
     // 30/s for 0.5 s in 1/60 steps: 15; for 0.25 s in 0.1 steps the last step counts half: 7.
     ParticleSystem* a = add(ParticleSystem::createWithConfig(still(1000, 30, 100, 0.5f)));

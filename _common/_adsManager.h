@@ -1,0 +1,24 @@
+#pragma once
+// Video and interstitial ads with their pacing. No ad network is connected yet, so no ad
+// is ever available; requests are counted for tests.
+#include <functional>
+
+class _adsManager {
+public:
+    static _adsManager* getInstance();
+    void connectVideoAds() { _videoConnected = true; }
+    // Whether an interstitial was shown: never without an ad network.
+    bool showFullAds(std::function<void()> done, bool counted, bool force) {
+        ++_fullAdsRequests;
+        _lastCounted = counted;
+        return false;
+    }
+    int fullAdsRequests() const { return _fullAdsRequests; }
+    bool lastRequestCounted() const { return _lastCounted; }
+    bool isVideoConnected() const { return _videoConnected; }
+    void resetRecord() { _fullAdsRequests = 0; _lastCounted = false; }
+
+private:
+    int _fullAdsRequests = 0;
+    bool _lastCounted = false, _videoConnected = false;
+};

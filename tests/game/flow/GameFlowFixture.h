@@ -1,0 +1,40 @@
+#pragma once
+// A main scene running on the engine (renderer off) with a fresh GameManager, for the
+// screen-flow tests.
+#include "_common/PlatformManager.h"
+#include "_common/SoundManager.h"
+#include "_common/_adsManager.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/scene/Scene.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/mainScene.h"
+#include "tests/support/TestSupport.h"
+
+class GameFlowTest : public qx::test::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        qx::FileUtils::getInstance()->setWritablePath(dataDir.path());
+        mainScene::resetForTesting();
+        gm()->resetForTesting();
+        SoundManager::getInstance()->resetRecord();
+        _adsManager::getInstance()->resetRecord();
+        PlatformManager::getInstance()->setNetworkAvailable(true);
+    }
+    void TearDown() override {
+        PlatformManager::getInstance()->setNetworkAvailable(false);
+        EngineTest::TearDown();
+        mainScene::resetForTesting();
+        gm()->resetForTesting();
+    }
+    // Builds and runs the main scene (it shows the main menu unless a game file exists).
+    void runMainScene() {
+        qx::Scene* scene = mainScene::createScene();
+        ASSERT_NE(scene, nullptr);
+        qx::Engine::getInstance()->runWithScene(scene);
+        step();
+    }
+    static GameManager* gm() { return GameManager::getInstance(); }
+    qx::test::TempDir dataDir;
+};

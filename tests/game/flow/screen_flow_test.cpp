@@ -1,0 +1,161 @@
+#include "tests/game/flow/GameFlowFixture.h"
+#include "game/flow/introScene.h"
+#include "game/gameLayer.h"
+#include "game/ui/baseOverlay.h"
+#include <fstream>
+
+namespace {
+
+class ScreenFlow : public GameFlowTest {};
+
+TEST_F(ScreenFlow, MainSceneShowsTheMainMenuWithAnEmptyStack) {
+    runMainScene();
+    EXPECT_EQ(gm()->getCurScene(), SCENE_MAIN);
+    ASSERT_NE(gm()->getCurOverlay(), nullptr);
+    EXPECT_EQ(gm()->getCurOverlay()->getParent(), mainScene::_this);
+    EXPECT_EQ(gm()->getCurOverlay()->getLocalZOrder(), 1000);
+    EXPECT_FALSE(gm()->hasPopupScene());
+    EXPECT_EQ(gameLayer::_this, nullptr);
+}
+
+TEST_F(ScreenFlow, PushingTheShownScreenDoesNothing) {
+    runMainScene();
+    gm()->pushScene(SCENE_SKIN);
+    baseOverlay* skin = gm()->getCurOverlay();
+    gm()->pushScene(SCENE_SKIN);
+    EXPECT_EQ(gm()->getSceneStack().size(), 1u);
+    EXPECT_EQ(gm()->getCurOverlay(), skin);
+}
+
+TEST_F(ScreenFlow, OptionsFromTheInGameMenuReturnToThePlayFieldResumed) {
+    runMainScene();
+    gm()->startGame(-1, "");
+    gameLayer* field = gameLayer::_this;
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getLocalZOrder(), 500);
+    EXPECT_EQ(gm()->getCurOverlay(), nullptr) << "the play field has no overlay";
+
+    gm()->pushScene(SCENE_MENU);
+    EXPECT_TRUE(field->isSelfPaused());
+    EXPECT_EQ(gm()->getSceneStack(), (std::deque<int>{SCENE_GAME}));
+    gm()->pushScene(SCENE_OPTIONS);
+    EXPECT_EQ(gm()->getSceneStack(), (std::deque<int>{SCENE_GAME})) << "the menu is never stacked";
+    EXPECT_EQ(gm()->getCurScene(), SCENE_OPTIONS);
+
+    gm()->popScene();
+    EXPECT_EQ(gm()->getCurScene(), SCENE_GAME);
+    EXPECT_EQ(gameLayer::_this, field) << "kept, not rebuilt";
+    EXPECT_FALSE(field->isSelfPaused());
+    EXPECT_FALSE(gm()->hasPopupScene());
+    EXPECT_EQ(_adsManager::getInstance()->fullAdsRequests(), 1) << "closing a stacked screen asks for an ad";
+    EXPECT_TRUE(_adsManager::getInstance()->lastRequestCounted());
+}
+
+TEST_F(ScreenFlow, PopToAScreenOtherThanMainOrGameAsksForNoAd) {
+    runMainScene();
+    gm()->startGame(-1, "");
+    gm()->pushScene(SCENE_SKIN);
+    gm()->pushScene(SCENE_OPTIONS); // skin is stacked: it is not the menu
+    EXPECT_EQ(gm()->getSceneStack(), (std::deque<int>{SCENE_GAME, SCENE_SKIN}));
+    gm()->popScene();
+    EXPECT_EQ(gm()->getCurScene(), SCENE_SKIN);
+    EXPECT_EQ(_adsManager::getInstance()->fullAdsRequests(), 0);
+    EXPECT_TRUE(gm()->closePopupScene());
+    EXPECT_EQ(gm()->getCurScene(), SCENE_GAME);
+    EXPECT_FALSE(gm()->closePopupScene());
+}
+
+TEST_F(ScreenFlow, NoAdWithoutNetwork) {
+    PlatformManager::getInstance()->setNetworkAvailable(false);
+    runMainScene();
+    gm()->pushScene(SCENE_OPTIONS);
+    gm()->popScene();
+    EXPECT_EQ(_adsManager::getInstance()->fullAdsRequests(), 0);
+    EXPECT_FALSE(gm()->showFullAds(true));
+}
+
+TEST_F(ScreenFlow, GameOverLeavesTheFieldAndRetryBuildsANewOne) {
+    runMainScene();
+    gm()->startGame(-1, "");
+    gameLayer* field = gameLayer::_this;
+    gm()->changeScene(SCENE_GAMEOVER, false);
+    EXPECT_EQ(gameLayer::_this, field);
+    EXPECT_FALSE(field->isSelfPaused());
+    ASSERT_NE(gm()->getCurOverlay(), nullptr);
+    gm()->gameRestart();
+    EXPECT_NE(gameLayer::_this, nullptr);
+    EXPECT_NE(gameLayer::_this, field);
+    EXPECT_EQ(gm()->getCurScene(), SCENE_GAME);
+    EXPECT_FALSE(gm()->isGameContinueMode());
+    EXPECT_EQ(gm()->getCurOverlay(), nullptr);
+    int fields = 0;
+    for (qx::Node* child : mainScene::_this->getChildren()) fields += dynamic_cast<gameLayer*>(child) != nullptr;
+    EXPECT_EQ(fields, 1) << "the old field is gone, one new field stands";
+}
+
+TEST_F(ScreenFlow, ContinueStartsFromTheContinueFileWithTheFlagSet) {
+    runMainScene();
+    gm()->setContinueGameDataFileName("c_123.dat");
+    gm()->startGame(2, "");
+    gm()->changeScene(SCENE_GAMEOVER, false);
+    gm()->gameContinue();
+    EXPECT_TRUE(gm()->isGameContinueMode());
+    EXPECT_EQ(gm()->continuedGameFlag, 1);
+    EXPECT_EQ(gm()->getSavePointIdx(), 2);
+    ASSERT_NE(gameLayer::_this, nullptr);
+    EXPECT_EQ(gameLayer::_this->getGameFilePath(), gm()->getContinueGameDataFullPath());
+}
+
+TEST_F(ScreenFlow, ChangeToMainClearsTheStackAndRemovesTheField) {
+    runMainScene();
+    gm()->startGame(-1, "");
+    gm()->pushScene(SCENE_MENU);
+    gm()->changeScene(SCENE_MAIN, false);
+    EXPECT_FALSE(gm()->hasPopupScene());
+    EXPECT_EQ(gameLayer::_this, nullptr);
+}
+
+TEST_F(ScreenFlow, RefreshRebuildsTheOverlayAndKeepsTheStack) {
+    runMainScene();
+    gm()->pushScene(SCENE_OPTIONS);
+    qx::RefPtr<baseOverlay> old = gm()->getCurOverlay();
+    gm()->refreshPopupScene();
+    EXPECT_EQ(gm()->getCurScene(), SCENE_OPTIONS);
+    EXPECT_NE(gm()->getCurOverlay(), old.get());
+    EXPECT_EQ(old->getParent(), nullptr) << "the old overlay was closed";
+    EXPECT_EQ(gm()->getSceneStack(), (std::deque<int>{SCENE_MAIN}));
+}
+
+TEST_F(ScreenFlow, UnknownScreenClosesTheOverlayAndShowsNothing) {
+    runMainScene();
+    gm()->changeScene(3, false);
+    EXPECT_EQ(gm()->getCurScene(), 3);
+    EXPECT_EQ(gm()->getCurOverlay(), nullptr);
+}
+
+TEST_F(ScreenFlow, AnInterruptedGameOnDiskGoesOnAtOnce) {
+    gm()->setCurGameDataFileName("g_1.dat");
+    std::ofstream(gm()->getCurGameDataFullPath()) << "saved";
+    runMainScene();
+    EXPECT_EQ(gm()->getCurScene(), SCENE_GAME);
+    ASSERT_NE(gameLayer::_this, nullptr);
+    EXPECT_EQ(gameLayer::_this->getGameFilePath(), gm()->getCurGameDataFullPath());
+}
+
+TEST_F(ScreenFlow, AMissingGameFileShowsTheMainMenu) {
+    gm()->setCurGameDataFileName("gone.dat");
+    runMainScene();
+    EXPECT_EQ(gm()->getCurScene(), SCENE_MAIN);
+}
+
+TEST(VersionCompare, AsTable) {
+    struct Case { const char* a; const char* b; int want; };
+    const Case cases[] = {
+        {"1.2", "1.2.0", 0},   {"1.9", "1.10", -1}, {"2", "1.9.9", 1},  {"1.0.0", "1.0.1", -1},
+        {"", "0.0.0", 0},      {"abc", "0", 0},     {"1.x", "1.0", 0},  {"1.2.3", "1.2", 1},
+        {"0.0.0", "", 0},      {"10", "9", 1},      {"1..2", "1.0.2", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(introScene::compareVersion(c.a, c.b), c.want) << c.a << " vs " << c.b;
+}
+
+} // namespace
