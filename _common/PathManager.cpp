@@ -1,10 +1,113 @@
 #include "_common/PathManager.h"
+#include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include <cerrno>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-std::string PathManager::getDocumentPath() const { return qx::FileUtils::getInstance()->getWritablePath(); }
+namespace {
 
-bool PathManager::isExist(const std::string& fullPath) const {
-    struct stat st{};
-    return !fullPath.empty() && ::stat(fullPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+bool isFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool pathExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+bool PathManager::isExist(const std::string& path) const {
+    if (path.empty()) return false;
+    qx::FileUtils* files = qx::FileUtils::getInstance();
+    return files->isFileExist(path) || files->isDirectoryExist(path);
+}
+
+std::string PathManager::withSlash(const std::string& path) {
+    if (path.empty() || path.back() == '/') return path;
+    return path + "/";
+}
+
+std::string PathManager::folderPlus(const std::string& folder, const std::string& sub) const {
+    createFolder(folder);
+    const std::string full = folder + sub;
+    if (!sub.empty() && sub.back() == '/') createFolder(full);
+    return full;
+}
+
+std::string PathManager::getDocumentPath(const std::string& sub) const {
+    return folderPlus(qx::FileUtils::getInstance()->getWritablePath() + "document/", sub);
+}
+
+std::string PathManager::getCachePath(const std::string& sub) const {
+    return folderPlus(qx::FileUtils::getInstance()->getWritablePath() + "cache/", sub);
+}
+
+std::string PathManager::getConfigPath() const { return getDocumentPath("config/"); }
+
+std::string PathManager::getSDCardRoot() const {
+    const std::string root = _externalPath.empty() ? _defaultExternal : _externalPath;
+    if (isFolder(root)) return root;
+    if (isFolder(_defaultExternalAlternative)) return _defaultExternalAlternative;
+    if (!_internalPath.empty()) return _internalPath;
+    return qx::FileUtils::getInstance()->getWritablePath();
+}
+
+std::string PathManager::getSDCardPath(const std::string& sub) const { return folderPlus(getSDCardRoot(), sub); }
+
+bool PathManager::createFolder(const std::string& path) const {
+    if (path.empty()) return false;
+    if (pathExists(path)) return isFolder(path);
+    const std::string rest = path.substr(0, path.size() - 1);
+    const std::size_t slash = rest.rfind('/');
+    if (slash == 0) return false; // the parent would be the file-system root
+    // Without any "/" the parent is the current directory, which exists.
+    if (slash != std::string::npos && !createFolder(path.substr(0, slash + 1))) return false;
+    if (::mkdir(path.c_str(), 0777) == 0) return true;
+    // Made meanwhile by someone else: still a success.
+    return errno == EEXIST && isFolder(path);
+}
+
+int PathManager::removeFolder(const std::string& path) const {
+    if (path.find_first_not_of('/') == std::string::npos) {
+        QX_LOG_ERROR("paths", "refusing to remove the folder '%s'", path.c_str());
+        return -1;
+    }
+    struct stat top {};
+    if (::lstat(path.c_str(), &top) == 0 && S_ISLNK(top.st_mode)) {
+        // Following it would empty a folder somewhere else.
+        QX_LOG_ERROR("paths", "refusing to remove through the symbolic link '%s'", path.c_str());
+        return -1;
+    }
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return -1;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string child = path + "/" + name;
+        struct stat st {};
+        int result = ::lstat(child.c_str(), &st);
+        if (result == 0) result = S_ISDIR(st.st_mode) ? removeFolder(child) : ::unlink(child.c_str());
+        if (result != 0) {
+            ::closedir(dir);
+            return result;
+        }
+    }
+    ::closedir(dir);
+    return ::rmdir(path.c_str());
+}
+
+void PathManager::setDefaultExternalFolders(const std::string& first, const std::string& second) {
+    _defaultExternal = withSlash(first);
+    _defaultExternalAlternative = withSlash(second);
+}
+
+void PathManager::resetForTesting() {
+    _internalPath.clear();
+    _externalPath.clear();
+    _defaultExternal = "/mnt/sdcard/";
+    _defaultExternalAlternative = "/sdcard/";
 }

@@ -12,6 +12,9 @@ public:
     void hideIndicator(_baseSceneLayer* layer);
     void onApplicationDidEnterBackground();
     void onApplicationWillEnterForeground();
+    // Start-up may go on (the settings are loaded): applies the language setting read from
+    // the settings file (GameManager::selectUserLanguage).
+    void ready();
 };
 
 // The hooks object the library calls (one per process).

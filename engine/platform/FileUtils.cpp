@@ -1,5 +1,6 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/platform/SafeFileWriter.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -51,16 +52,6 @@ std::string homeDirectory() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
     return {};
-}
-
-bool syncParentDirectory(const fs::path& file) {
-    fs::path dir = file.parent_path();
-    if (dir.empty()) dir = ".";
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 } // namespace
@@ -205,44 +196,9 @@ std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& nameOrP
 }
 
 bool FileUtils::writeDataToFile(const void* data, std::size_t size, const std::string& path) const {
-    if (path.empty()) {
-        QX_LOG_ERROR("files", "cannot write a file without a name");
-        return false;
-    }
-    const fs::path target(path);
-    std::string tmpl = path + ".tmp-XXXXXX";
-    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd < 0) {
-        QX_LOG_ERROR("files", "cannot write '%s': %s", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    const auto* bytes = static_cast<const char*>(data);
-    std::size_t written = 0;
-    bool ok = true;
-    while (ok && written < size) {
-        ssize_t n = ::write(fd, bytes + written, size - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else written += static_cast<std::size_t>(n);
-    }
-    int savedErrno = errno;
-    // Keep the usual permissions of a new file instead of mkstemp's 0600.
-    if (ok) {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-    }
-    if (ok && ::fsync(fd) != 0) { ok = false; savedErrno = errno; }
-    if (::close(fd) != 0 && ok) { ok = false; savedErrno = errno; }
-    if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) { ok = false; savedErrno = errno; }
-    if (!ok) {
-        ::unlink(tmpl.c_str());
-        QX_LOG_ERROR("files", "cannot write '%s': %s", path.c_str(), std::strerror(savedErrno));
-        return false;
-    }
-    // Makes the rename itself durable; the content is already safe, so a failure here is not reported.
-    syncParentDirectory(target);
-    return true;
+    const SafeFileWriter::Result result = SafeFileWriter::write(path, data, size);
+    if (!result) QX_LOG_ERROR("files", "%s", result.message.c_str());
+    return result.ok;
 }
 
 std::string FileUtils::getWritablePath() const {

@@ -42,9 +42,9 @@ public:
     std::vector<unsigned char> getDataFromFile(const std::string& nameOrPath) const;
 
     // Replaces the file at path (absolute, or relative to the current directory) as one
-    // step: the bytes go to a temporary file beside it, are flushed to disk, then renamed
-    // over the old one, so a crash leaves the old or the new content, never a mix.
-    // False with a message on failure (the old file is then untouched).
+    // step through SafeFileWriter: a crash leaves the old or the new content, never a mix.
+    // False with one message on failure; the old file is then untouched, except when only
+    // the final folder fsync failed (the new content is in place, its durability unconfirmed).
     bool writeDataToFile(const void* data, std::size_t size, const std::string& path) const;
     bool writeStringToFile(const std::string& text, const std::string& path) const {
         return writeDataToFile(text.data(), text.size(), path);

@@ -29,11 +29,12 @@ Node::~Node() {
         _physicsBody->detachFromNode();
         _physicsBody->release();
     }
-    // Children were retained by us; they lose their parent before they may die.
-    for (Node* child : _children) {
-        child->_parent = nullptr;
-        child->release();
-    }
+    // Children were retained by us; they lose their parent before they may die. The list is
+    // taken first: a dying child may remove a sibling.
+    std::vector<Node*> children;
+    children.swap(_children);
+    for (Node* child : children) child->_parent = nullptr;
+    for (Node* child : children) child->release();
     Engine* engine = Engine::getInstance();
     engine->getEventDispatcher()->removeEventListenersForTarget(this);
     engine->getScheduler()->unscheduleAllForTarget(this);
@@ -108,10 +109,13 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 
 void Node::detachChild(std::size_t index, bool cleanupChild) {
     Node* child = _children[index];
-    // Keep the child alive through onExit/cleanup even if nothing else holds it.
+    // Still retained by us through onExit and cleanup; those may change the list (a child
+    // removing a sibling), so the child is found again before it is taken out.
     if (_running) child->onExit();
     if (cleanupChild) child->cleanup();
-    _children.erase(_children.begin() + static_cast<std::ptrdiff_t>(index));
+    auto it = std::find(_children.begin(), _children.end(), child);
+    if (it == _children.end()) return; // removed meanwhile, and released by that removal
+    _children.erase(it);
     child->_parent = nullptr;
     child->release();
 }
@@ -276,7 +280,9 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     scheduler()->unscheduleAllForTarget(this);
-    for (Node* c : _children) c->cleanup();
+    // A child's cleanup may remove siblings: iterate over a retained copy.
+    std::vector<RefPtr<Node>> copy(_children.begin(), _children.end());
+    for (auto& c : copy) c->cleanup();
 }
 
 // --- actions ---------------------------------------------------------------------------------

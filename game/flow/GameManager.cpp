@@ -1,7 +1,9 @@
 #include "game/flow/GameManager.h"
-#include "_common/PathManager.h"
 #include "_common/PlatformManager.h"
+#include "_common/StrUtil.h"
 #include "_common/_adsManager.h"
+#include "_common/privateInfo.h"
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/core/View.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -12,11 +14,37 @@
 #include "game/ui/overlayMenu.h"
 #include "game/ui/overlayOptions.h"
 #include "game/ui/overlaySkin.h"
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
 
 namespace {
 constexpr int kGameLayerZ = 500;
 constexpr int kOverlayZ = 1000;
+constexpr double kAnalyticsRepeatSeconds = 180;
+constexpr std::int64_t kMinRewardAdsCnt = 5;
+
+constexpr GameManager::Language kLanguages[GameManager::kLanguageCount] = {
+    {"auto", "Auto"},     {"en", "English"},   {"ja", "日本語"},    {"ko", "한국어"},
+    {"es", "Español"},    {"pt", "Português"}, {"ru", "русский"},   {"de", "Deutsch"},
+    {"fr", "Français"},   {"it", "italiano"},  {"zh", "中国"}};
+
+// The texts' language of the process: switching the texts again to the same code would
+// reload every table for nothing.
+std::string& textLanguage() {
+    static std::string code;
+    return code;
 }
+
+// Truncated towards zero; NaN reads as 0.
+std::uint8_t channel(float value) {
+    if (!(value > 0.f)) return 0;
+    return value >= 255.f ? 255 : std::uint8_t(value);
+}
+}
+
+GameSettings& persistedGameSettings() { return *GameManager::getInstance(); }
 
 GameManager::GameManager() { init(); }
 
@@ -34,17 +62,15 @@ void GameManager::resetForTesting() {
     _curScene = SCENE_NONE;
     _sceneStack.clear();
     _gameFilePath.clear();
-    _savePointIdx = -1;
-    _gameContinueMode = false;
-    _maxParticleCnt = 20;
-    _curGameDataFileName.clear();
-    _continueGameDataFileName.clear();
     continuedGameFlag = 0;
     bestChangedFlag = 0;
-    _initBallCnt = 1;
-    _playSpeed = 1.0;
-    _jewelCnt = _highScore = _highBall = _highPerfect = 0;
-    _firstHelpClose = false;
+    resetSettingsToDefaults();
+    textLanguage().clear();
+    _analyticsHits.clear();
+    _analyticsClock = nullptr;
+    _lastAnalyticsBucket = -1;
+    _lastAnalyticsSeconds = -1;
+    _gameCenterSignInAttempts = 0;
     init(); // the engine's reset emptied the sprite-frame cache
 }
 
@@ -58,6 +84,51 @@ qx::Color3B GameManager::getNumberColor(int number) {
     const int index = ((number % 30) + 30) % 30;
     return kPalette[index];
 }
+
+qx::Color3B GameManager::getColorWithRate(const qx::Color3B& c, float rate) {
+    auto f = [rate](std::uint8_t v) { return channel(255.f - (255.f - v) * rate); };
+    return {f(c.r), f(c.g), f(c.b)};
+}
+
+qx::Color3B GameManager::colorForceWhite(const qx::Color3B& c, float rate) {
+    auto f = [rate](std::uint8_t v) { return channel(v + (255.f - v) * rate); };
+    return {f(c.r), f(c.g), f(c.b)};
+}
+
+qx::Color3B GameManager::colorForceBlack(const qx::Color3B& c, float rate) {
+    auto f = [rate](std::uint8_t v) { return channel(v * rate); };
+    return {f(c.r), f(c.g), f(c.b)};
+}
+
+const GameManager::Language& GameManager::getLanguage(int index) {
+    QX_ASSERT(index >= 0 && index < kLanguageCount, "language index out of range");
+    return kLanguages[std::clamp(index, 0, kLanguageCount - 1)];
+}
+
+std::string GameManager::getCurLanguageStr() const {
+    const std::string& selected = getSelectedLanguage();
+    for (int i = 1; i < kLanguageCount; ++i)
+        if (selected == kLanguages[i].code) return selected;
+    // "auto", and a code outside the table (only a damaged file has one), follow the device.
+    std::string device = PlatformManager::getInstance()->getDeviceLanguageCode();
+    std::transform(device.begin(), device.end(), device.begin(),
+                   [](unsigned char ch) { return char(std::tolower(ch)); });
+    for (int i = 1; i < kLanguageCount; ++i)
+        if (device == kLanguages[i].code) return device;
+    return "en";
+}
+
+bool GameManager::selectUserLanguage(const std::string& code) {
+    if (code == getSelectedLanguage()) return false;
+    setSelectedLanguage(code);
+    setResolvedLanguage(getCurLanguageStr());
+    // The localisation tables do not switch languages yet (LocalizeManager returns keys); the
+    // code it is to switch to is kept so that the same code never reloads twice.
+    if (getResolvedLanguage() != textLanguage()) textLanguage() = getResolvedLanguage();
+    return true;
+}
+
+const std::string& GameManager::getTextLanguage() { return textLanguage(); }
 
 void GameManager::closeCurrentOverlay() {
     if (_curOverlay) {
@@ -136,23 +207,23 @@ void GameManager::refreshPopupScene() {
 }
 
 void GameManager::startGame(int savePointIndex, const std::string& gameFilePath) {
-    _savePointIdx = savePointIndex;
+    setSavePointIdx(savePointIndex);
     _gameFilePath = gameFilePath;
     changeScene(SCENE_GAME, false);
     saveAllData();
 }
 
 void GameManager::gameRestart() {
-    _gameContinueMode = false;
+    setGameContinueMode(false);
     _curScene = SCENE_NONE;
     startGame(-1, "");
 }
 
 void GameManager::gameContinue() {
-    _gameContinueMode = true;
+    setGameContinueMode(true);
     continuedGameFlag = 1;
     _curScene = SCENE_NONE;
-    startGame(_savePointIdx, getContinueGameDataFullPath());
+    startGame(getSavePointIdx(), getContinueGameDataFullPath());
     saveAllData();
 }
 
@@ -162,16 +233,51 @@ bool GameManager::showFullAds(bool counted) {
 }
 
 void GameManager::saveAllData() {
-    // The settings file is written by the settings work; the analytics event goes out here.
+    privateInfo().save(); // a failure is logged by the writer; the old file stays whole
     sendAnalytics();
 }
 
-std::string GameManager::getGameDataFullPath(const std::string& fileName) const {
-    if (fileName.empty()) return "";
-    return PathManager::getInstance()->getDocumentPath() + fileName;
+int GameManager::getAnalyticsBucket(std::uint64_t n) {
+    if (n < 5) return int(n);
+    if (n < 50) return int(n < 10 ? 5 : n / 10 * 10);
+    if (n < 100) return 50;
+    if (n < 500) return 100;
+    if (n < 1000) return 500;
+    if (n < 10000) return 1000;
+    if (n < 100000) return 10000;
+    return 99999;
 }
 
-void GameManager::connectGameCenter(bool, std::function<void(bool)> done) {
-    // No game service on this platform yet: a silent sign-in fails at once.
+void GameManager::sendAnalytics() {
+    const int bucket = getAnalyticsBucket(getRewardViewCnt());
+    // A steady clock: a wall clock set back would silence the event until it caught up.
+    const double now = _analyticsClock ? _analyticsClock()
+                                       : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (bucket == _lastAnalyticsBucket && _lastAnalyticsSeconds >= 0 && now - _lastAnalyticsSeconds < kAnalyticsRepeatSeconds)
+        return;
+    _lastAnalyticsBucket = bucket;
+    _lastAnalyticsSeconds = now;
+    // The analytics client (its screen-view hit with the installed user id as client id) does
+    // not exist yet: the hit is recorded.
+    _analyticsHits.push_back(StrUtil::format("QLX:ADS_SHOW_%05d", bucket));
+}
+
+void GameManager::connectGameCenter(bool explicitRequest, std::function<void(bool)> done) {
+    // No game service exists yet: nobody is signed in, and a sign-in (whose success would set
+    // the connected flag) fails.
+    if (!explicitRequest && !isConGameCenter()) {
+        if (done) done(false); // never signs in on its own before the player asked once
+        return;
+    }
+    ++_gameCenterSignInAttempts;
     if (done) done(false);
+}
+
+void GameManager::sendBestToGameCenter() {
+    // Uploads only when signed in (never, without a game service) and with network.
+}
+
+std::int64_t GameManager::getRewardAdsCnt() const {
+    const std::int64_t aort = 0; // the application record's default until the record exists
+    return std::max(aort, kMinRewardAdsCnt);
 }

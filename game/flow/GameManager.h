@@ -1,24 +1,27 @@
 #pragma once
 // The game's central singleton: the screen state machine (which screen shows, the stack of
-// screens opened on top of another), the window size, and the player's settings.
+// screens opened on top of another), the window size, and the player's settings (the
+// persisted fields and save points of GameSettings, language, colours, services).
 //
 // Screens are overlays on the parent layer (the main scene's layer) at z 1000; the play field
 // sits at z 500. Main thread only.
 #include "_common/Singleton.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
+#include "game/flow/GameSettings.h"
 #include "game/flow/TSceneType.h"
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qx {
 class Node;
 }
 class baseOverlay;
 
-class GameManager : public qx::Ref, public Singleton<GameManager> {
+class GameManager : public qx::Ref, public Singleton<GameManager>, public GameSettings {
 public:
     // --- screens ---------------------------------------------------------------------
     // Shows screen, replacing the current overlay; keep pauses (rather than removes) the play
@@ -40,7 +43,6 @@ public:
     void gameContinue();
     // Whether an interstitial was shown (never without network).
     bool showFullAds(bool counted);
-    void saveAllData();
 
     int getCurScene() const { return _curScene; }
     const std::deque<int>& getSceneStack() const { return _sceneStack; }
@@ -57,49 +59,70 @@ public:
     std::uint8_t continuedGameFlag = 0; // set by gameContinue, cleared by the play field
     std::uint8_t bestChangedFlag = 0;   // a best value changed during the turn
 
-    // --- game settings, in memory for now (the settings file will keep them) --------------
-    // Balls at the start of a new game (>= 1, default 1).
-    int getInitBallCnt() const { return _initBallCnt; }
-    void setInitBallCnt(int count) { _initBallCnt = count; }
-    // Play speed factor: 1.0, 1.5 or 2.0 (default 1.0).
-    double getPlaySpeed() const { return _playSpeed; }
-    void setPlaySpeed(double speed) { _playSpeed = speed; }
-    std::uint64_t getJewelCnt() const { return _jewelCnt; }
-    void setJewelCnt(std::uint64_t count) { _jewelCnt = count; }
-    std::uint64_t getHighScore() const { return _highScore; }
-    void setHighScore(std::uint64_t score) { _highScore = score; }
-    std::uint64_t getHighBall() const { return _highBall; }
-    void setHighBall(std::uint64_t balls) { _highBall = balls; }
-    std::uint64_t getHighPerfect() const { return _highPerfect; }
-    void setHighPerfect(std::uint64_t perfect) { _highPerfect = perfect; }
-    // The first-play help was closed (default false).
-    bool isFirstHelpClose() const { return _firstHelpClose; }
-    void setFirstHelpClose(bool closed) { _firstHelpClose = closed; }
+    // --- settings: the persisted fields, save points and file paths are GameSettings' ------
+    // Saves privateinfo.dat (privateInfo::save), then sendAnalytics. A write failure is
+    // logged once and the previous file stays whole.
+    void saveAllData();
+
+    // --- colours and fonts -------------------------------------------------------------
     // The colour of a block number: a wheel of 30 colours, by number modulo 30 (non-negative
     // remainder), so 0 and 30 share (0, 224, 255) and -1 is (0, 192, 255).
     static qx::Color3B getNumberColor(int number);
-    // A font size for the current language (x 0.99 until languages are resolved).
-    float getFontSize(float size) const { return size * 0.99f; }
+    // Per channel c, truncated towards zero and kept within 0..255 (rates outside 0..1 would
+    // leave it): 255 - (255 - c) x rate (rate 1: unchanged, 0: white) ...
+    static qx::Color3B getColorWithRate(const qx::Color3B& color, float rate);
+    // ... c + (255 - c) x rate (rate 0: unchanged, 1: white) ...
+    static qx::Color3B colorForceWhite(const qx::Color3B& color, float rate);
+    // ... c x rate (rate 0: black, 1: unchanged).
+    static qx::Color3B colorForceBlack(const qx::Color3B& color, float rate);
+    // size x 0.878 when the resolved language is "ja", else size x 0.99.
+    float getFontSize(float size) const { return size * (getResolvedLanguage() == "ja" ? 0.878f : 0.99f); }
 
-    // --- settings (persisted with the settings file) --------------------------------------
-    int getSavePointIdx() const { return _savePointIdx; }
-    bool isGameContinueMode() const { return _gameContinueMode; }
-    void setGameContinueMode(bool on) { _gameContinueMode = on; }
-    int getMaxParticleCnt() const { return _maxParticleCnt; }
-    void setMaxParticleCnt(int n) { _maxParticleCnt = n; }
-    const std::string& getCurGameDataFileName() const { return _curGameDataFileName; }
-    void setCurGameDataFileName(const std::string& name) { _curGameDataFileName = name; }
-    const std::string& getContinueGameDataFileName() const { return _continueGameDataFileName; }
-    void setContinueGameDataFileName(const std::string& name) { _continueGameDataFileName = name; }
-    // The documents folder followed by the name; "" for an empty name.
-    std::string getGameDataFullPath(const std::string& fileName) const;
-    std::string getCurGameDataFullPath() const { return getGameDataFullPath(_curGameDataFileName); }
-    std::string getContinueGameDataFullPath() const { return getGameDataFullPath(_continueGameDataFileName); }
-    // Signs in to the game service (silently unless explicit); done gets the result.
+    // --- language ----------------------------------------------------------------------
+    struct Language {
+        const char* code; // "auto" or a lower-case ISO 639-1 code
+        const char* name; // shown as it stands by the language popup
+    };
+    static constexpr int kLanguageCount = 11;
+    // The offered languages, "auto" first (0 .. kLanguageCount - 1).
+    static const Language& getLanguage(int index);
+    // The resolved code of the selected language: itself when it is one of the table's codes
+    // other than "auto"; otherwise (also for a code outside the table) the device language
+    // (PlatformManager), lower-cased, when the table has it, else "en".
+    std::string getCurLanguageStr() const;
+    // False when code is the selected language already. Otherwise selects it, stores the
+    // resolved code and, when that differs from the texts' language of this process, makes it
+    // the texts' language; true.
+    bool selectUserLanguage(const std::string& code);
+    // The resolved code the texts were last switched to in this process ("" before).
+    static const std::string& getTextLanguage();
+
+    // --- services ------------------------------------------------------------------------
+    // Sends the rewarded-video bucket as a screen view "QLX:ADS_SHOW_%05d" when the bucket
+    // changed or the last send is 180 s old (steady clock). No analytics service exists yet:
+    // a send is recorded (getAnalyticsHits) instead of going out.
+    void sendAnalytics();
+    // The bucket of a rewarded-video count: n below 5; then 5, 10, 20, 30, 40, 50, 100, 500,
+    // 1000, 10000 at the start of each band; 99999 from 100000 on.
+    static int getAnalyticsBucket(std::uint64_t rewardViews);
+    const std::vector<std::string>& getAnalyticsHits() const { return _analyticsHits; }
+    // Tests: the clock of sendAnalytics in seconds (empty: the steady clock).
+    void setAnalyticsClockForTesting(std::function<double()> clock) { _analyticsClock = std::move(clock); }
+
+    // Signs in to the game service: done(true) when signed in; done(false) at once when not
+    // explicit and the player never connected. No game service exists yet: a sign-in attempt
+    // is counted (getGameCenterSignInAttempts) and fails, so done gets false.
     void connectGameCenter(bool explicitRequest, std::function<void(bool)> done);
-    void sendAnalytics() {}
+    int getGameCenterSignInAttempts() const { return _gameCenterSignInAttempts; }
+    // Uploads the three best values when signed in with network; without a game service
+    // nobody is ever signed in, so it does nothing.
+    void sendBestToGameCenter();
+    // Jewels of one rewarded video and the price of a save-point start: the application
+    // record's "aort", at least 5. The record does not exist yet: its default 0 is used.
+    std::int64_t getRewardAdsCnt() const;
 
-    // Back to the state of a fresh start (tests).
+    // Back to the state of a fresh start (tests): screens, settings at their defaults, the
+    // process-wide language and analytics memory forgotten.
     void resetForTesting();
 
 private:
@@ -110,18 +133,16 @@ private:
     void closeCurrentOverlay();
 
     qx::Size _winSize;
-    int _savePointIdx = -1;
-    bool _gameContinueMode = false;
-    int _maxParticleCnt = 20;
-    std::string _curGameDataFileName, _continueGameDataFileName;
-    int _initBallCnt = 1;
-    double _playSpeed = 1.0;
-    std::uint64_t _jewelCnt = 0, _highScore = 0, _highBall = 0, _highPerfect = 0;
-    bool _firstHelpClose = false;
 
     qx::Node* _parentLayer = nullptr;   // not owned
     baseOverlay* _curOverlay = nullptr; // not owned: its parent holds it
     int _curScene = SCENE_NONE;
     std::deque<int> _sceneStack;
     std::string _gameFilePath;
+
+    std::vector<std::string> _analyticsHits;
+    std::function<double()> _analyticsClock;
+    int _lastAnalyticsBucket = -1;
+    double _lastAnalyticsSeconds = -1;
+    int _gameCenterSignInAttempts = 0;
 };

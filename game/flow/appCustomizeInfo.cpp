@@ -1,4 +1,5 @@
 #include "_common/appCustomizeInfo.h"
+#include "game/flow/GameManager.h"
 
 appCustomizeInfo& appHooks() {
     static appCustomizeInfo hooks;
@@ -11,3 +12,8 @@ void appCustomizeInfo::hideIndicator(_baseSceneLayer*) {}
 void appCustomizeInfo::onApplicationDidEnterBackground() {}
 // Removing installed or expired offers comes with the notices; nothing else happens here.
 void appCustomizeInfo::onApplicationWillEnterForeground() {}
+
+void appCustomizeInfo::ready() {
+    GameManager* gm = GameManager::getInstance();
+    gm->selectUserLanguage(gm->getLoadedLanguage());
+}

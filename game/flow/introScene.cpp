@@ -5,6 +5,9 @@
 #include "_common/SoundManager.h"
 #include "_common/StrUtil.h"
 #include "_common/_adsManager.h"
+#include "_common/appCustomizeInfo.h"
+#include "_common/privateInfo.h"
+#include "_common/publicInfo.h"
 #include "_common/online/pelrikCommonSvrMgr.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
@@ -47,6 +50,12 @@ bool introScene::init() {
     if (!_baseSceneLayer::init()) return false;
     // GameManager first: it loads the atlas and measures the window.
     GameManager* gm = GameManager::getInstance();
+    // The server's user record, which is to own the two info records and load them, does not
+    // exist yet: they load here, once per run, before any screen reads a setting. The
+    // server's start-up hook follows for the same reason.
+    privateInfo().load();
+    publicInfo().load();
+    appHooks().ready();
     const Size win = gm->getWinSize();
     ColorLayer* layout = ColorLayer::create(Color4B(255, 255, 255, 255), win.width, win.height);
     addChild(layout);

@@ -1,12 +1,17 @@
 #pragma once
-// The main menu overlay. Empty for now, so that the screen flow can be driven and tested before
-// the screen has its content.
+// The main menu overlay. Until the menu is built it is a plain start screen: the logo, the
+// best score and "tap to play"; a tap anywhere starts a new game.
 #include "game/ui/baseOverlay.h"
 
 class overlayMain : public baseOverlay {
 public:
     static overlayMain* create() { return createWith<overlayMain>(); }
+    // What a tap does: the click, then a new game (game-continue mode off).
+    void onPlay();
+    // Where a tap starts a new game (design points); the built-in player taps there.
+    qx::Vec2 getPlayButtonPosition() const;
 
 protected:
     overlayMain() = default;
+    bool init() override;
 };

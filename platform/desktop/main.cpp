@@ -4,15 +4,18 @@
 // Exit status: 0 when the engine ended (window closed, frame limit, Engine::end); 1 when
 // start-up failed or the screenshot could not be written; 2 for a bad command line or
 // script.
+#include "platform/desktop/AutoPlayer.h"
 #include "platform/desktop/CommandLine.h"
 #include "platform/desktop/DemoScene.h"
 #include "platform/desktop/DesktopHost.h"
+#include "platform/desktop/DesktopPlatformBridge.h"
 #include "platform/desktop/InputScript.h"
 #include "engine/base/Random.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/FileUtils.h"
 #include "game/flow/AppDelegate.h"
 #include <cstdio>
+#include <memory>
 #include <string>
 
 using namespace qx::desktop;
@@ -41,9 +44,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     const DesktopOptions& options = cmd.options;
-    // The built-in player and the turn counter need the game itself.
-    if (options.autoplay) return fail(2, "--autoplay is not available yet");
-    if (options.turns) return fail(2, "--turns is not available yet");
     InputScript script;
     if (!options.scriptPath.empty()) {
         std::string error;
@@ -69,8 +69,11 @@ int main(int argc, char** argv) {
     std::string error;
     if (!host.init(error)) return fail(1, error);
 
+    // The library's calls into the host get the desktop's answers from here on.
+    HostBridge::setCurrent(std::make_shared<DesktopPlatformBridge>());
     AppDelegate app;
     if (options.demo) {
+        if (options.autoplay || options.turns) return fail(2, "--demo cannot be combined with --autoplay or --turns");
         DemoScene* scene = DemoScene::create();
         if (!scene) return fail(1, "cannot build the first scene");
         qx::Engine::getInstance()->runWithScene(scene);
@@ -79,8 +82,13 @@ int main(int argc, char** argv) {
         host.setLifecycleHooks([&app] { app.applicationDidEnterBackground(); },
                                [&app] { app.applicationWillEnterForeground(); });
     }
+    const bool game = !options.demo;
+    AutoPlayer player(AutoPlayer::Options{options.autoplay, options.turns});
+    if (game) player.start();
 
     int status = host.run();
+    // Ended another way (window closed, --frames): the summary still goes out.
+    if (options.turns) player.printSummary();
     host.shutdown();
     return status;
 }

@@ -200,8 +200,7 @@ TEST_F(QuillixProgram, ExitStatusesAndMessages) {
         {"--headless --no-render --frames 5", 0, ""},
         {"--bogus", 2, "unknown option '--bogus'"},
         {"--frames x", 2, "usage: quillix"},
-        {"--headless --autoplay --frames 1", 2, "--autoplay is not available yet"},
-        {"--headless --turns 3 --frames 1", 2, "--turns is not available yet"},
+        {"--headless --demo --autoplay --frames 1", 2, "--demo cannot be combined"},
         {"--headless --frames 1 --script " + quoted(bad.string()), 2, "line 3:"},
         {"--headless --frames 1 --script " + quoted((dir / "missing.txt").string()), 2, "cannot read"},
         {"--headless --frames 2 --fixed-dt 0.1 --screenshot " + quoted((dir / "no/such/dir/x.png").string()), 1,
@@ -217,6 +216,10 @@ TEST_F(QuillixProgram, ExitStatusesAndMessages) {
         EXPECT_NE(r.err.find(c.inStderr), std::string::npos) << "stderr: " << r.err;
     }
     EXPECT_FALSE(fs::exists(dir / "hidden.png"));
+
+    ProgramRun played = run("--headless --no-render --autoplay --turns 3 --seed 7 --fixed-dt 0.016667");
+    EXPECT_EQ(played.status, 0) << played.err;
+    EXPECT_NE(played.out.find("{\"turns\":3,"), std::string::npos) << "summary: " << played.out;
 
     ProgramRun help = run("--help");
     EXPECT_EQ(help.status, 0);

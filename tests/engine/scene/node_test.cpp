@@ -4,6 +4,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/TestSupport.h"
+#include <utility>
 #include <vector>
 
 using namespace qx;
@@ -143,6 +144,40 @@ TEST_F(NodeTree, RemovingSiblingsFromAnUpdateIsSafe) {
     step();
     EXPECT_EQ(scene->getChildrenCount(), 0u);
     EXPECT_EQ(Node::liveNodeCount(), before - 2);
+}
+
+TEST_F(NodeTree, AChildRemovingASiblingInItsCleanupOrDestructorIsSafe) {
+    // Each node removes the sibling it names when it is cleaned up or destroyed.
+    struct Remover : Node {
+        Node* sibling = nullptr;
+        bool inDestructor = false;
+        void cleanup() override {
+            Node::cleanup();
+            if (!inDestructor && sibling) std::exchange(sibling, nullptr)->removeFromParent();
+        }
+        ~Remover() override {
+            if (inDestructor && sibling) std::exchange(sibling, nullptr)->removeFromParent();
+        }
+    };
+    const std::size_t before = Node::liveNodeCount();
+    for (bool inDestructor : {false, true}) {
+        RefPtr<Node> parent = Node::create();
+        auto* first = new Remover();
+        first->autorelease();
+        Node* second = Node::create();
+        Node* third = Node::create();
+        parent->addChild(first);
+        parent->addChild(second);
+        parent->addChild(third);
+        first->sibling = second;
+        first->inDestructor = inDestructor;
+        AutoreleasePool::drain();
+        if (inDestructor) parent = nullptr; // the parent's destructor releases the children
+        else first->removeFromParent();     // removal with cleanup
+        if (parent) EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{third}));
+        parent = nullptr;
+        EXPECT_EQ(Node::liveNodeCount(), before) << (inDestructor ? "destructor" : "cleanup");
+    }
 }
 
 class NodeTransform : public test::EngineTest {};

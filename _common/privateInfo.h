@@ -1,0 +1,37 @@
+#pragma once
+// The game's settings file "privateinfo.dat" in PathManager's configuration folder. Content:
+// {"D": <the settings object of GameSettings::writeJsonData>} written on one line (the pretty
+// writer with zero indentation, then zipJson with compact false), encrypted with the device
+// key (AESEncryptWithDevice: lowercase hex), followed by "\n". It is the only store of the
+// jewels, best results, save points and options, so it is replaced as one step (the old file
+// stays whole until the new one is complete on disk).
+//
+// The library's user record carries one; the game defines the operations
+// (game/flow/privateInfo.cpp). No data: any instance acts on the same file and settings
+// (persistedGameSettings(), GameManager's). Constructing one does not load the file: whoever
+// owns the record calls load() once at start-up. Main thread.
+#include <string>
+
+class privateInfo {
+public:
+    static constexpr const char* kFileName = "privateinfo.dat";
+
+    // Reads the file when it exists and is not empty, decrypts it and takes the settings from
+    // it (resetData(text, false)). A missing or empty file leaves the settings as they are;
+    // one that does not decrypt or parse too (one error line).
+    void load();
+    // Writes the current settings. False when the file could not be written (one error line;
+    // the previous file is then untouched).
+    bool save();
+    // Takes the settings from text, a JSON document {"D": settings}: "" changes nothing
+    // (true); text that is not JSON changes nothing (false, one error line); a "D" that is not
+    // null replaces the settings (GameSettings::resetLoadedJsonData) — one that is neither null
+    // nor an object changes nothing (false, one error line); then, when "D" is present and
+    // saveAfter, the file is rewritten from the current settings (also for a null "D"). True
+    // otherwise, also without "D".
+    bool resetData(const std::string& text, bool saveAfter);
+    void clear() {}
+
+    // The file's full path (creates the configuration folder when missing).
+    static std::string getFilePath();
+};

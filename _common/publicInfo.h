@@ -1,0 +1,24 @@
+#pragma once
+// The game's public record "publicinfo.dat" in PathManager's configuration folder: always
+// {"D":{}}, in the form of privateInfo.h's file (one line, device-key encrypted hex, "\n").
+// The library's user record carries one; the game defines the operations
+// (game/flow/publicInfo.cpp). No data; constructing one does not load the file. Main thread.
+#include <string>
+
+class publicInfo {
+public:
+    static constexpr const char* kFileName = "publicinfo.dat";
+
+    // Reads the file when it exists and is not empty (resetData(text, false)); nothing is
+    // taken from it.
+    void load();
+    // Writes {"D":{}}. False when the file could not be written (one error line; the
+    // previous file is then untouched).
+    bool save();
+    // "" gives true; text that is not JSON gives false (one error line); otherwise true, and
+    // when the document has "D" and saveAfter, the file is written again.
+    bool resetData(const std::string& text, bool saveAfter);
+    void clear() {}
+
+    static std::string getFilePath();
+};

@@ -1,0 +1,29 @@
+#pragma once
+// The form shared by the two info files (privateinfo.dat, publicinfo.dat): the JSON object
+// {"D": value} on one line (pretty writer with zero indentation, then zipJson with compact
+// false), encrypted with the device key (lowercase hex), then "\n". Files are replaced only
+// through FileUtils::writeDataToFile (SafeFileWriter: temporary file, fsync, rename, folder
+// fsync), so a failed or interrupted write leaves the previous file whole. Main thread.
+#include <functional>
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+#include <string>
+
+namespace infoFile {
+
+using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+
+// The file content of {"D": value}; writeValue writes value at the writer's position. ""
+// when writeValue left the JSON incomplete (a programmer mistake; asserted).
+std::string encode(const std::function<void(Writer&)>& writeValue);
+// encode, then replaces the file at path. False on failure (one error line).
+bool write(const std::string& path, const std::function<void(Writer&)>& writeValue);
+// The decrypted text of the file at path; "" for a missing or empty file, and for one that
+// decrypts to nothing (one error line naming fileName).
+std::string readText(const std::string& path, const char* fileName);
+// Parses text with the safe parser (no recursion, depth limit) into doc; false with one error
+// line naming fileName.
+bool parse(const std::string& text, rapidjson::Document& doc, const char* fileName);
+
+} // namespace infoFile

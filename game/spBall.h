@@ -1,0 +1,67 @@
+#pragma once
+// The ball: a sprite of the selected skin (frame "ball%03d", scale 0.46).
+//
+// A counted ball belongs to the current volley: it is listed in _ballList from init until it
+// is destroyed, and the destruction of the last counted ball asks the play field (when there
+// is one) to end the turn. A launched ball grows from scale 0 to 0.46 in getDur(0.2) s, then
+// gets a dynamic circle body (radius 50 x scale, category 2, masks 15, speed limit 600,
+// angular limit 45) and its launch velocity; it removes itself once below y = 0.
+// A picture ball (counted false) never gets a body unless launched, and is never listed.
+#include "engine/base/Types.h"
+#include "engine/scene/Sprite.h"
+#include <deque>
+
+class spMoveTrace;
+
+class spBall : public qx::Sprite {
+public:
+    // The counted balls that exist, in creation order (not owned).
+    static inline std::deque<spBall*> _ballList;
+
+    static constexpr float kScale = 0.46f;
+    static constexpr float kSpeed = 400.f;
+    static constexpr float kFastSpeed = 600.f;
+    static constexpr float kMinSpeedAfterHit = 250.f;
+    static constexpr float kSpeedLimit = 600.f;
+    static constexpr float kAngularSpeedLimit = 45.f;
+
+    // skinIndex -1: the selected skin. Null when the skin frame does not exist (a counted
+    // ball is listed until the object is destroyed, also then).
+    static spBall* create(int skinIndex, bool counted);
+
+    // Prepares a launch towards target (field point): scale 0, then growth and readyShot.
+    // Speed 600 when fast, else 400.
+    void setForce(const qx::Vec2& target, bool fast);
+    // Plays the launch sound, builds the body, the trail and sets the launch velocity.
+    void readyShot();
+    // (Re)builds the body at the current scale and schedules the frame update.
+    void makePhysicsBody();
+    spMoveTrace* makeTrace();
+    void update(float dt) override;
+    // Speed raised to 250 (same direction) when below; faster balls are left alone.
+    void resetVelocityByCollision();
+    // The idle wobble of a picture ball (delay 0: a random one of 0..0.59 s).
+    void selfWave(float delaySeconds);
+    void realSelfWave();
+
+    bool isCounted() const { return _counted; }
+    bool isRemoved() const { return _removed; }
+    const qx::Vec2& getLaunchVelocity() const { return _launchVelocity; }
+    spMoveTrace* getTrace() const { return _trace; }
+    // Called by a trace that is destroyed first (both die with their parent).
+    void traceGone(const spMoveTrace* trace) {
+        if (_trace == trace) _trace = nullptr;
+    }
+
+protected:
+    spBall() = default;
+    ~spBall() override;
+    bool init(int skinIndex, bool counted);
+
+private:
+    bool _removed = false;
+    spMoveTrace* _trace = nullptr; // not owned: the scene graph holds it
+    bool _counted = false;
+    qx::Vec2 _launchVelocity;
+    qx::Vec2 _home;
+};

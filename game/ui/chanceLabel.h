@@ -1,0 +1,46 @@
+#pragma once
+// The bomb-chance button (120 x 120): a bomb with the chance count on its badge and the
+// caption "TEXT_BOMB_CHANCE". A tap while enabled drops a bomb (gameLayer::useBombChance).
+// Rewarded videos are not offered yet: with no chance left the button stays disabled.
+#include "_common/widgets/spriteButton.h"
+#include <cstdint>
+
+namespace qx {
+class Label;
+}
+class spBlockBomb;
+
+class chanceLabel : public spriteButton {
+public:
+    static inline chanceLabel* _this = nullptr;
+    static chanceLabel* create();
+
+    // Shows count on the badge (pulsing when animate) and re-enables (setEnable(true)).
+    void setChanceCnt(std::uint64_t count, bool animate);
+    // Remembers the wish; enabled only when asked and a chance is left (and no wait runs).
+    // Returns the enabled state it ends with.
+    bool setEnable(bool enable);
+    bool chkAdsAvaiable();
+    void onClick();
+    // Blinks the bomb twice a second until the next setEnable.
+    void focusAnimation();
+    void finishAdsTimer() { setEnable(_wanted); }
+    void refreshLocalize();
+    void useChance();
+
+    std::uint64_t getChanceCnt() const { return _chances; }
+    bool isChanceEnabled() const { return _chanceEnabled; }
+    spBlockBomb* getBomb() const { return _bomb; }
+
+protected:
+    chanceLabel() { _this = this; }
+    ~chanceLabel() override;
+    bool init();
+
+private:
+    spBlockBomb* _bomb = nullptr;   // a child
+    qx::Label* _caption = nullptr;  // a child
+    std::uint64_t _chances = 0;
+    bool _chanceEnabled = false;
+    bool _wanted = false;
+};

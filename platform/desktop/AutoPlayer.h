@@ -1,0 +1,104 @@
+#pragma once
+// The built-in player of `quillix --autoplay`, and the turn counter of `--turns N`.
+//
+// Once per frame (a per-frame update on the engine's scheduler) it looks at the screen and
+// acts through the same queued touches a person makes (window coordinates):
+//   main menu         taps the play button
+//   aiming            when a numbered block stands in the danger row and a bomb chance is
+//                     left, taps the bomb-chance button first; then tries the candidate angles
+//                     (96..264 degrees in steps of 4, clockwise from straight up) and aims with
+//                     the chosen one: touch down below the launch point, drag, release
+//   game over         without a turn limit, taps to go on
+// The aiming rule: for every candidate the ball's flight is predicted (gravity, bounces off
+// the walls) up to the first block it would touch, and the best first block wins:
+//   1. a bomb item at the top row of blocks (a dropped bomb clears the dangerous rows);
+//   2. a more-ball item while the top row is more than two rows below the danger row;
+//   3. a numbered block: the highest on the field (nearest the game-over line), then the
+//      bigger number, then the hit nearest the block's top (the ball bounces back onto it);
+//   4. any other item (more ball, diamond, bomb, in this order);
+// ties keep the candidate nearest straight down.
+//
+// A turn counts as played from the release until the next aiming phase (or game over). With
+// a limit, the player ends the engine after that many turns or at game over, whichever comes
+// first, and the summary line is written to stdout once. The player draws no random numbers,
+// so a seeded run repeats exactly. Main thread only.
+#include "engine/base/Types.h"
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class gameLayer;
+
+namespace qx::desktop {
+
+class AutoPlayer {
+public:
+    struct Options {
+        bool play = true;                     // false: only count turns (a person plays)
+        std::optional<std::uint64_t> turns;   // quit after this many turns
+    };
+    // What a candidate's flight meets first.
+    struct Prediction {
+        float angleDegrees = 0;
+        int kind = 0;          // spBlockBase::TTYPE of the first block met, 0 for none
+        int number = 0;
+        Vec2 hitPoint;         // where the ball's centre touches it (field points)
+        float blockY = 0;      // the block's y
+        float hitOffset = 0;   // |x of the hit - x of the block|: 0 is a hit on its top
+        bool atTop = false;    // the block stands at or above the top row of numbered blocks
+        bool calm = false;     // the top row is more than two rows below the danger row
+    };
+
+    explicit AutoPlayer(Options options);
+    ~AutoPlayer();
+    AutoPlayer(const AutoPlayer&) = delete;
+    AutoPlayer& operator=(const AutoPlayer&) = delete;
+
+    // Starts the per-frame look (the engine's scheduler); the wall clock of "seconds" starts.
+    void start();
+    // One frame's look and action (the scheduled update calls it).
+    void update();
+
+    bool isFinished() const { return _finished; }
+    std::uint64_t turnsPlayed() const { return _turns; }
+    // {"turns":…,"step":…,"score":…,"best":…,"balls":…,"perfect":…,"jewels":…,"gameover":…,
+    //  "resumed":…,"frames":…,"seconds":…}
+    std::string summaryLine() const;
+    // Writes the summary line to stdout, once (later calls do nothing).
+    void printSummary();
+
+    // The aiming rule, over the play field as it is now.
+    static std::vector<float> candidateAngles();
+    static Prediction predict(const gameLayer& field, float angleDegrees);
+    // True when a is the better choice than b (see the header comment).
+    static bool better(const Prediction& a, const Prediction& b);
+    static float chooseAngle(const gameLayer& field);
+    // A bomb chance is left and a numbered block stands in the danger row.
+    static bool shouldDropBomb(const gameLayer& field);
+    // The design point the touch aims at for an angle (below the launch point).
+    static Vec2 aimPointFor(const gameLayer& field, float angleDegrees);
+
+private:
+    enum class Phase { Watching, Pressed, Dragged, Released };
+    void finish();
+    void queueTouch(int kind, const Vec2& design);
+
+    Options _options;
+    Phase _phase = Phase::Watching;
+    Vec2 _aim;
+    const gameLayer* _field = nullptr; // the field the counters refer to (never dereferenced unless live)
+    std::uint64_t _phasesAtShot = 0;
+    std::uint64_t _bombPhase = ~std::uint64_t(0); // the aiming phase a bomb was dropped in
+    bool _turnInFlight = false;
+    bool _wasAiming = false;
+    std::uint64_t _turns = 0;
+    int _waitFrames = 0;
+    bool _finished = false;
+    bool _printed = false;
+    bool _started = false;
+    std::chrono::steady_clock::time_point _startTime;
+};
+
+} // namespace qx::desktop

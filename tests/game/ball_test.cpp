@@ -1,0 +1,169 @@
+// Balls: the launch, the minimum speed after a hit, the counted list and the one turn end it
+// asks for, picture balls and the idle wobble.
+#include "engine/base/AutoreleasePool.h"
+#include "engine/physics/PhysicsBody.h"
+#include "game/spBlockCircle.h"
+#include "game/spBlockMoreBall.h"
+#include "tests/game/GameFieldFixture.h"
+#include <cmath>
+
+using namespace qx;
+
+namespace {
+
+class BallTest : public GameFieldTest {};
+
+TEST_F(BallTest, ALaunchGrowsFirstAndOnlyThenGetsItsBodyAndSpeed) {
+    runMainScene();
+    spBall* ball = spBall::create(-1, false);
+    ball->setPosition(320, 900);
+    mainScene::_this->addChild(ball);
+    ball->setForce(Vec2(320 + 300, 900 - 400), false);
+    EXPECT_FLOAT_EQ(ball->getScale(), 0.f);
+    EXPECT_EQ(ball->getPhysicsBody(), nullptr) << "nothing to hit while it grows";
+    EXPECT_NEAR(ball->getLaunchVelocity().length(), 400, 0.01);
+    step(6); // 0.1 s of the 0.2 s growth
+    EXPECT_EQ(ball->getPhysicsBody(), nullptr);
+    EXPECT_GT(ball->getScale(), 0.f);
+    step(7);
+    ASSERT_NE(ball->getPhysicsBody(), nullptr);
+    EXPECT_FLOAT_EQ(ball->getScale(), spBall::kScale);
+    EXPECT_EQ(SoundManager::getInstance()->lastEffect(), 510);
+    EXPECT_NE(ball->getTrace(), nullptr);
+    const Vec2 v = ball->getPhysicsBody()->getVelocity();
+    EXPECT_NEAR(std::atan2(v.y, v.x), std::atan2(-400.f, 300.f), 0.05) << "towards the target";
+
+    spBall* fast = spBall::create(-1, true);
+    fast->setPosition(100, 900);
+    mainScene::_this->addChild(fast);
+    fast->setForce(Vec2(0, 1000), true);
+    EXPECT_NEAR(fast->getLaunchVelocity().length(), 600, 0.01);
+}
+
+TEST_F(BallTest, AHitRaisesASlowBallTo250AndLeavesAFastOneAlone) {
+    runMainScene();
+    struct Case {
+        Vec2 velocity;
+        float after;
+    } cases[] = {{{60, -80}, 250}, {{0, -100}, 250}, {{180, -240}, 300}, {{-249, 0}, 250}, {{0, 0}, 0}};
+    for (const Case& c : cases) {
+        spBall* ball = spBall::create(-1, false);
+        ball->setPosition(320, 600);
+        mainScene::_this->addChild(ball);
+        ball->makePhysicsBody();
+        ball->getPhysicsBody()->setVelocity(c.velocity);
+        ball->resetVelocityByCollision();
+        const Vec2 v = ball->getPhysicsBody()->getVelocity();
+        EXPECT_NEAR(v.length(), c.after, 0.01) << c.velocity.x << "," << c.velocity.y;
+        if (c.after > 0) {
+            EXPECT_NEAR(v.normalized().dot(c.velocity.normalized()), 1, 1e-5) << "same direction";
+        }
+        ball->removeFromParent();
+    }
+}
+
+TEST_F(BallTest, OnlyTheLastCountedBallEndsTheTurnAndOnlyOnce) {
+    startNewGame();
+    // Three counted balls of a volley in flight, the turn end not asked yet.
+    spBall::_ballList.clear();
+    std::vector<RefPtr<spBall>> balls;
+    for (int i = 0; i < 3; ++i) {
+        spBall* b = spBall::create(-1, true);
+        b->setPosition(100 + 100 * i, 500);
+        field()->addChild(b, 1200);
+        balls.emplace_back(b);
+    }
+    ASSERT_EQ(spBall::_ballList.size(), 3u);
+    field()->addChild(spBall::create(-1, false)); // a picture ball is never listed
+    step(); // only the field holds them now
+    EXPECT_EQ(spBall::_ballList.size(), 3u);
+    ASSERT_TRUE(field()->isTurnEndArmed());
+    const std::size_t actions = field()->getNumberOfRunningActions();
+
+    balls[1]->removeFromParent();
+    balls[1] = nullptr;
+    balls[0]->removeFromParent();
+    balls[0] = nullptr;
+    EXPECT_TRUE(field()->isTurnEndArmed()) << "balls are still in flight";
+    EXPECT_EQ(field()->getNumberOfRunningActions(), actions);
+    balls[2]->removeFromParent();
+    balls[2] = nullptr;
+    EXPECT_FALSE(field()->isTurnEndArmed()) << "the last one asked for the turn end";
+    EXPECT_EQ(field()->getNumberOfRunningActions(), actions + 1) << "one scoring sequence";
+    // A ball destroyed later (a more ball of the same turn) does not ask twice.
+    spBall* late = spBall::create(-1, true);
+    field()->addChild(late);
+    AutoreleasePool::drain();
+    late->removeFromParent();
+    EXPECT_EQ(field()->getNumberOfRunningActions(), actions + 1);
+}
+
+TEST_F(BallTest, APictureBallNeverAsksForATurnEnd) {
+    startNewGame();
+    spBall::_ballList.clear();
+    spBall* picture = spBall::create(-1, false);
+    field()->addChild(picture);
+    picture->removeFromParent();
+    EXPECT_TRUE(field()->isTurnEndArmed());
+}
+
+TEST_F(BallTest, AMoreBallLaunchedDuringTheVolleyJoinsTheList) {
+    startNewGame();
+    // Only a more ball on the field, straight below the launch point.
+    for (spBlockBase* b : std::vector<spBlockBase*>(spBlockBase::_blockList.begin(), spBlockBase::_blockList.end()))
+        b->removeFromParent();
+    const Vec2 L = field()->getLaunchPoint();
+    field()->getBlockContainer()->addChild(spBlockMoreBall::create(Vec2(L.x, 700), -1, -1, 0), 100);
+    const int ballsBefore = field()->getGameRecord().ballCnt;
+    shoot(Vec2(L.x, 300));
+    ASSERT_TRUE(runUntil([&] { return field()->getGameRecord().ballCnt > ballsBefore; }, 240));
+    EXPECT_EQ(spBall::_ballList.size(), 2u) << "the volley's ball and the new one";
+    // The turn ends only when both have left.
+    spBall* first = spBall::_ballList.front();
+    ASSERT_TRUE(runUntil([&] { return spBall::_ballList.size() == 1; }, 600));
+    EXPECT_NE(spBall::_ballList.front(), first);
+    EXPECT_TRUE(field()->isTurnEndArmed()) << "the new ball is still flying";
+    ASSERT_TRUE(runUntil([] { return spBall::_ballList.empty(); }, 1200));
+    EXPECT_FALSE(field()->isTurnEndArmed());
+}
+
+TEST_F(BallTest, ABallBelowTheFieldRemovesItselfAndItsTrace) {
+    runMainScene();
+    spBall* ball = spBall::create(-1, false);
+    ball->setPosition(320, 40);
+    mainScene::_this->addChild(ball);
+    ball->makePhysicsBody();
+    ball->makeTrace();
+    ball->getPhysicsBody()->setVelocity(Vec2(0, -300));
+    RefPtr<spBall> keep(ball);
+    Node* trace = reinterpret_cast<Node*>(ball->getTrace());
+    ASSERT_NE(trace->getParent(), nullptr);
+    step(30);
+    EXPECT_TRUE(ball->isRemoved());
+    EXPECT_EQ(ball->getParent(), nullptr);
+    EXPECT_EQ(ball->getTrace(), nullptr);
+}
+
+TEST_F(BallTest, SelfWaveTwiceKeepsTheFirstHome) {
+    runMainScene();
+    spBall* ball = spBall::create(-1, false);
+    ball->setPosition(200, 300);
+    mainScene::_this->addChild(ball);
+    ball->selfWave(0.01f);
+    step(20);
+    EXPECT_NE(ball->getPosition(), Vec2(200, 300)) << "wobbling";
+    ball->selfWave(0);
+    EXPECT_EQ(ball->getPosition(), Vec2(200, 300)) << "back at the first home";
+    EXPECT_EQ(ball->getAnchorPoint(), Vec2(0.5f, 0.3f));
+}
+
+TEST_F(BallTest, AMissingSkinMakesNoBallButAListedOneIsStillUnlisted) {
+    runMainScene();
+    test::LogCapture log;
+    spBall* none = spBall::create(999, true);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_TRUE(spBall::_ballList.empty()) << "the failed ball was destroyed and unlisted";
+    EXPECT_TRUE(log.contains("ball999")) << "the missing frame is named";
+}
+
+} // namespace

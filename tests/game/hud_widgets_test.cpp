@@ -1,0 +1,177 @@
+// The HUD widgets of the play field: the bitmap-font number label with its roll, the speed
+// switch and getDur, the best line, the jewel counter and the bomb-chance button.
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Label.h"
+#include "game/spBlockBomb.h"
+#include "game/spBombBadge.h"
+#include "game/ui/chanceLabel.h"
+#include "game/ui/highScoreLabel.h"
+#include "game/ui/jewelLabel.h"
+#include "game/ui/jewelShopBtn.h"
+#include "game/ui/speedLabel.h"
+#include "game/ui/uiFontLabel.h"
+#include "tests/game/GameFieldFixture.h"
+
+using namespace qx;
+
+namespace {
+
+class HudWidgetsTest : public GameFieldTest {
+protected:
+    void SetUp() override {
+        GameFieldTest::SetUp();
+        runMainScene();
+    }
+    template <class T>
+    T* add(T* node) {
+        mainScene::_this->addChild(node, 5000);
+        return node;
+    }
+};
+
+TEST_F(HudWidgetsTest, FontTypesCarryTheirColourAndBaseScale) {
+    struct Case {
+        int type;
+        Color3B colour;
+        float base;
+    } cases[] = {{1, {10, 10, 10}, 0.6f},    {2, {240, 240, 240}, 0.36f}, {3, {240, 240, 240}, 3.0f},
+                 {4, {240, 240, 240}, 0.72f}, {5, {250, 130, 0}, 0.3f},    {6, {240, 240, 240}, 0.8f},
+                 {7, {251, 134, 13}, 0.34f},  {9, {255, 255, 255}, 1.0f}};
+    for (const Case& c : cases) {
+        uiFontLabel* label = add(uiFontLabel::create(c.type));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getColor(), c.colour) << c.type;
+        EXPECT_FLOAT_EQ(label->getBaseScale(), c.base);
+        EXPECT_FLOAT_EQ(label->getScale(), 1.f) << "without the base factor";
+        EXPECT_FLOAT_EQ(label->Node::getScaleX(), c.base);
+        label->setScale(0.5f);
+        EXPECT_FLOAT_EQ(label->Node::getScaleX(), c.base * 0.5f);
+        label->setString("123");
+        EXPECT_FLOAT_EQ(label->getContentSize().width, label->Node::getContentSize().width * c.base * 0.5f);
+    }
+}
+
+TEST_F(HudWidgetsTest, SetNumberRollsInEighteenStepsAndLandsOnTheTarget) {
+    uiFontLabel* label = add(uiFontLabel::create(4));
+    label->setNumber(0, false);
+    label->setNumber(1800, true);
+    std::vector<std::string> shown{label->getString()};
+    for (int i = 0; i < 40 && label->isRolling(); ++i) {
+        step(1, 0.01f);
+        shown.push_back(label->getString());
+    }
+    EXPECT_FALSE(label->isRolling());
+    EXPECT_EQ(shown.front(), "100") << "the first step at once";
+    EXPECT_EQ(shown[1], "200");
+    EXPECT_EQ(shown.back(), "1,800");
+    EXPECT_EQ(shown.size(), 18u) << "18 steps of 0.01 s";
+    // Downwards: it rolls down and stops at the target.
+    label->setNumber(1000, true);
+    EXPECT_EQ(label->getString(), "1,755") << "1800 - 800 / 18, truncated";
+    step(30, 0.01f);
+    EXPECT_EQ(label->getString(), "1,000");
+    // A new value stops the running roll.
+    label->setNumber(5000, true);
+    step(2, 0.01f);
+    label->setNumber(7, false);
+    step(30, 0.01f);
+    EXPECT_EQ(label->getString(), "7");
+    label->setCommaFlag(false);
+    label->setNumber(1234567, false);
+    EXPECT_EQ(label->getString(), "1234567");
+}
+
+TEST_F(HudWidgetsTest, ScaleForWidthFitsAndIsKeptBySetString) {
+    uiFontLabel* label = add(uiFontLabel::create(3));
+    label->setScaleForWidth(600, 1.0f);
+    label->setString("1");
+    EXPECT_FLOAT_EQ(label->getScale(), 1.f) << "short text: the maximum";
+    label->setString("123456789012");
+    EXPECT_NEAR(label->getContentSize().width, 600, 0.5) << "long text: fitted";
+    EXPECT_LT(label->getScale(), 1.f);
+}
+
+TEST_F(HudWidgetsTest, TheSpeedSwitchCyclesAndDrivesDurationsAndThePhysics) {
+    speedLabel* speed = add(speedLabel::create());
+    PhysicsWorld* world = physicsManager::getInstance()->getWorld();
+    EXPECT_FLOAT_EQ(world->getSpeed(), 2.f);
+    EXPECT_FLOAT_EQ(speedLabel::getDur(0.3f), 0.3f);
+    const double cycle[] = {1.5, 2.0, 1.0};
+    for (double want : cycle) {
+        speed->speedUp();
+        EXPECT_DOUBLE_EQ(gm()->getPlaySpeed(), want);
+        EXPECT_FLOAT_EQ(world->getSpeed(), float(2 * want));
+        EXPECT_FLOAT_EQ(speedLabel::getDur(0.3f), float(0.3 / want));
+    }
+    // The arrows: every 0.5 s at 1.0, every 0.167 s at 2.0.
+    const int lit = speed->getLitArrow();
+    step(31);
+    EXPECT_EQ(speed->getLitArrow(), (lit + 1) % 5);
+    speed->speedUp();
+    speed->speedUp(); // 2.0
+    step(31); // the pending 0.5 s move happens, then faster ones
+    const int at = speed->getLitArrow();
+    step(21);
+    EXPECT_EQ(speed->getLitArrow(), (at + 2) % 5);
+    gm()->setPlaySpeed(0);
+    EXPECT_FLOAT_EQ(speedLabel::getDur(0.3f), 0.3f) << "a broken speed leaves durations alone";
+}
+
+TEST_F(HudWidgetsTest, TheBestLineShowsOnlyWhatIsAboveZeroAndBlinksANewBest) {
+    highScoreLabel* best = add(highScoreLabel::create());
+    EXPECT_FLOAT_EQ(best->getContentSize().width, 0) << "nothing yet";
+    EXPECT_FALSE(best->getBestText()->isVisible());
+    EXPECT_FALSE(best->getPerfectText()->isVisible());
+    best->chkScore(12345);
+    EXPECT_EQ(gm()->getHighScore(), 12345u);
+    EXPECT_EQ(gm()->bestChangedFlag, 1);
+    EXPECT_EQ(best->getBestText()->getString(), "TEXT_BEST:12,345");
+    EXPECT_TRUE(best->getBestText()->isVisible());
+    EXPECT_GT(best->getContentSize().width, 0);
+    gm()->bestChangedFlag = 0;
+    best->chkScore(100);
+    EXPECT_EQ(gm()->getHighScore(), 12345u) << "not a best";
+    EXPECT_EQ(gm()->bestChangedFlag, 0);
+    best->chkPerfect(3);
+    EXPECT_EQ(best->getPerfectText()->getString(), "(P:3)");
+    EXPECT_EQ(gm()->getHighPerfect(), 3u);
+    EXPECT_FLOAT_EQ(best->getPerfectText()->getPositionX(), best->getContentSize().width);
+}
+
+TEST_F(HudWidgetsTest, TheJewelCounterShowsThePlayersJewelsOrAFixedValue) {
+    gm()->setJewelCnt(1234);
+    jewelLabel* own = add(jewelLabel::create(-1, false));
+    EXPECT_EQ(own->getNumberLabel()->getString(), "1,234");
+    gm()->setJewelCnt(7);
+    own->refresh();
+    EXPECT_EQ(own->getNumberLabel()->getString(), "7");
+    EXPECT_FLOAT_EQ(own->getNumberLabel()->getPositionX(), 0) << "the pair ends at the position";
+    jewelLabel* price = add(jewelLabel::create(25, true));
+    EXPECT_EQ(price->getNumberLabel()->getString(), "25");
+    EXPECT_GT(price->getNumberLabel()->getPositionX(), 0) << "a fixed value is centred";
+    EXPECT_EQ(price->getNumberLabel()->getColor(), Color3B(20, 20, 20));
+    jewelShopBtn* plain = add(jewelShopBtn::create(false));
+    EXPECT_FLOAT_EQ(plain->getScale(), 0.56f);
+    EXPECT_EQ(plain->getContentSize(), Size(200, 100));
+}
+
+TEST_F(HudWidgetsTest, TheBombChanceButtonShowsItsCountAndEnablesOnlyWithAChance) {
+    chanceLabel* button = add(chanceLabel::create());
+    EXPECT_EQ(chanceLabel::_this, button);
+    ASSERT_NE(button->getBomb(), nullptr);
+    ASSERT_NE(button->getBomb()->getBadge(), nullptr);
+    button->setChanceCnt(3, true);
+    EXPECT_TRUE(button->isChanceEnabled());
+    EXPECT_EQ(button->getBomb()->getBadge()->getCountLabel()->getString(), "3");
+    EXPECT_FALSE(button->setEnable(false));
+    button->setChanceCnt(0, false);
+    EXPECT_FALSE(button->isChanceEnabled()) << "no chance and no video to offer";
+    EXPECT_TRUE(button->getBomb()->getBadge()->getVideoIcon()->isVisible());
+    button->setChanceCnt(1500, false);
+    EXPECT_EQ(button->getBomb()->getBadge()->getCountLabel()->getString(), "999");
+    button->removeFromParent();
+    step();
+    EXPECT_EQ(chanceLabel::_this, nullptr);
+}
+
+} // namespace
