@@ -4,7 +4,8 @@
 // Such a file reads only on the installation that wrote it (CipherKeys.h).
 //
 // Subclasses write their members in writeMembers and read them from the document that load
-// returns, with the getters of JsonUtil.h. Main thread.
+// returns, with the getters of JsonUtil.h. Paths are full paths (PathManager's folders).
+// Main thread.
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>

@@ -98,9 +98,6 @@ int roll() { return int(random32() % 100); }
 // Skins arrive with the skin list; until then no skin is ever new.
 bool skinHasNew() { return false; }
 
-// Save points arrive with the game settings; until then no moment qualifies.
-bool qualifiesForSavePoint(int, const savePointData&) { return false; }
-
 // The localised pattern with its first integer conversion (%d, %ld, %lld, %u, %llu, %i)
 // replaced by value; "%%" becomes "%". Texts are data: they are never used as a printf format.
 std::string formatCount(const std::string& pattern, long long value) {
@@ -604,7 +601,7 @@ void gameLayer::touchReadyWithDelay(float delaySeconds) {
 
     _savePointMade = false;
     if (perfect) {
-        _savePointMade = qualifiesForSavePoint(_perfectStreak, _gameRecord);
+        _savePointMade = gm->updateSavePointData(_perfectStreak, _gameRecord, true);
         if (_savePointMade && banner) {
             if (Sprite* icon = Sprite::createWithSpriteFrameName("icon_save")) {
                 icon->setScale(0.7f);
@@ -682,10 +679,15 @@ void gameLayer::moveBlocksFinish() {
     if (_gameRecord.step >= 3) resetCurGameSaveData();
     if (_savePointMade) {
         _savePointMade = false;
+        // A save point whose file could not be written would start a new game when chosen.
         const std::string name = saveGameData("p_");
-        _gameRecord.gameDataFileName = name;
+        if (!name.empty()) {
+            _gameRecord.gameDataFileName = name;
+            if (!gm->updateSavePointData(_perfectStreak, _gameRecord, false)) gm->removeGameDataFile(name, -1);
+        }
     }
-    gm->saveAllData();
+    // The replaced game file goes only once the settings on disk name its successor.
+    if (gm->saveAllData()) removeUnnamedGameFiles();
     if (gm->continuedGameFlag) {
         gm->continuedGameFlag = 0;
         useBombChance(false);
@@ -927,17 +929,3 @@ void gameLayer::calcNewBallIdx() {
         _incrementStep += 5;
     }
 }
-
-// --- the in-game save file ---------------------------------------------------------------------------
-
-std::string gameLayer::saveGameData(const std::string&) {
-    // Nothing is written until the save file exists; an empty name says so.
-    return "";
-}
-
-bool gameLayer::loadSavedGameData(const std::string&) {
-    // Until the save file exists every field starts a new game.
-    return false;
-}
-
-void gameLayer::resetCurGameSaveData() {}

@@ -23,6 +23,7 @@ namespace {
 constexpr int kGameLayerZ = 500;
 constexpr int kOverlayZ = 1000;
 constexpr double kAnalyticsRepeatSeconds = 180;
+constexpr std::size_t kKeptAnalyticsHits = 64;
 constexpr std::int64_t kMinRewardAdsCnt = 5;
 
 constexpr GameManager::Language kLanguages[GameManager::kLanguageCount] = {
@@ -36,6 +37,7 @@ std::string& textLanguage() {
     static std::string code;
     return code;
 }
+int textLanguageSwitches = 0;
 
 // Truncated towards zero; NaN reads as 0.
 std::uint8_t channel(float value) {
@@ -66,6 +68,7 @@ void GameManager::resetForTesting() {
     bestChangedFlag = 0;
     resetSettingsToDefaults();
     textLanguage().clear();
+    textLanguageSwitches = 0;
     _analyticsHits.clear();
     _analyticsClock = nullptr;
     _lastAnalyticsBucket = -1;
@@ -124,11 +127,15 @@ bool GameManager::selectUserLanguage(const std::string& code) {
     setResolvedLanguage(getCurLanguageStr());
     // The localisation tables do not switch languages yet (LocalizeManager returns keys); the
     // code it is to switch to is kept so that the same code never reloads twice.
-    if (getResolvedLanguage() != textLanguage()) textLanguage() = getResolvedLanguage();
+    if (getResolvedLanguage() != textLanguage()) {
+        textLanguage() = getResolvedLanguage();
+        ++textLanguageSwitches;
+    }
     return true;
 }
 
 const std::string& GameManager::getTextLanguage() { return textLanguage(); }
+int GameManager::getTextLanguageSwitchCount() { return textLanguageSwitches; }
 
 void GameManager::closeCurrentOverlay() {
     if (_curOverlay) {
@@ -232,9 +239,10 @@ bool GameManager::showFullAds(bool counted) {
     return _adsManager::getInstance()->showFullAds({}, counted, false);
 }
 
-void GameManager::saveAllData() {
-    privateInfo().save(); // a failure is logged by the writer; the old file stays whole
+bool GameManager::saveAllData() {
+    const bool saved = privateInfo().save(); // a failure is logged by the writer; the old file stays whole
     sendAnalytics();
+    return saved;
 }
 
 int GameManager::getAnalyticsBucket(std::uint64_t n) {
@@ -259,6 +267,7 @@ void GameManager::sendAnalytics() {
     _lastAnalyticsSeconds = now;
     // The analytics client (its screen-view hit with the installed user id as client id) does
     // not exist yet: the hit is recorded.
+    if (_analyticsHits.size() >= kKeptAnalyticsHits) _analyticsHits.erase(_analyticsHits.begin());
     _analyticsHits.push_back(StrUtil::format("QLX:ADS_SHOW_%05d", bucket));
 }
 

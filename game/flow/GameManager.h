@@ -60,9 +60,9 @@ public:
     std::uint8_t bestChangedFlag = 0;   // a best value changed during the turn
 
     // --- settings: the persisted fields, save points and file paths are GameSettings' ------
-    // Saves privateinfo.dat (privateInfo::save), then sendAnalytics. A write failure is
-    // logged once and the previous file stays whole.
-    void saveAllData();
+    // Saves privateinfo.dat (privateInfo::save), then sendAnalytics. False when the file was
+    // not written: the failure is logged once and the previous file stays whole.
+    bool saveAllData();
 
     // --- colours and fonts -------------------------------------------------------------
     // The colour of a block number: a wheel of 30 colours, by number modulo 30 (non-negative
@@ -94,13 +94,15 @@ public:
     // resolved code and, when that differs from the texts' language of this process, makes it
     // the texts' language; true.
     bool selectUserLanguage(const std::string& code);
-    // The resolved code the texts were last switched to in this process ("" before).
+    // The resolved code the texts were last switched to in this process ("" before), and how
+    // often they were switched.
     static const std::string& getTextLanguage();
+    static int getTextLanguageSwitchCount();
 
     // --- services ------------------------------------------------------------------------
     // Sends the rewarded-video bucket as a screen view "QLX:ADS_SHOW_%05d" when the bucket
     // changed or the last send is 180 s old (steady clock). No analytics service exists yet:
-    // a send is recorded (getAnalyticsHits) instead of going out.
+    // a send is recorded (getAnalyticsHits: the screen names of the last 64) instead.
     void sendAnalytics();
     // The bucket of a rewarded-video count: n below 5; then 5, 10, 20, 30, 40, 50, 100, 500,
     // 1000, 10000 at the start of each band; 99999 from 100000 on.

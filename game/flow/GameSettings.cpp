@@ -2,6 +2,7 @@
 #include "_common/JsonUtil.h"
 #include "_common/PathManager.h"
 #include "engine/base/Log.h"
+#include "game/flow/infoFileCodec.h"
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -49,9 +50,8 @@ savePointData readSavePoint(const rapidjson::Value& element) {
     return record;
 }
 
-void writeString(GameSettings::Writer& writer, const std::string& text) {
-    writer.String(text.data(), rapidjson::SizeType(text.size()));
-}
+// Strings must come through the info file's zipJson unchanged.
+void writeString(GameSettings::Writer& writer, const std::string& text) { infoFile::writeString(writer, text); }
 
 bool winsSlot0(const savePointData& c, const savePointData& s) {
     return greater(c.score, s.score) ||
@@ -264,7 +264,7 @@ void GameSettings::removeGameDataFile(const std::string& fileName, int slot) {
             return;
         }
     }
-    deleteGameFile(fileName);
+    deleteUnusedGameFile(fileName, slot);
 }
 
 int GameSettings::getSavePointDataCnt(std::array<savePointData, kSavePointCount>& out) const {

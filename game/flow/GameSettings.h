@@ -116,14 +116,21 @@ public:
     // wins takes it, after removeGameDataFile released that slot's record. A file still named
     // by another slot, by the current game or by the candidate is never deleted.
     bool updateSavePointData(int streak, const savePointData& candidate, bool dryRun);
-    // Releases the record of slot (0..2) that is about to be overwritten: nothing when another
-    // slot names the same file; else it moves to the first empty later slot; else slot 0's
-    // record moves to slot 1 when it wins slot 1's role (releasing slot 1 first), and on an
-    // equal perfect count without a win it is tried against slot 2 as slot 1's record is:
-    // moved there when it wins slot 2's role (releasing slot 2 first); a record that is
-    // moved nowhere has its file deleted. slot -1: delete the file (documents folder + name)
-    // unless a slot or the current game still names it. An empty name does nothing; deleting
-    // a missing file does nothing.
+    // Releases the record of slot (0..2), which the caller overwrites next. The first that
+    // applies:
+    //  - another slot names the same file: nothing (the file is still in use);
+    //  - a later slot is empty: the record moves to the first such slot;
+    //  - slot 0: it moves to slot 1 when it wins slot 1's role (more perfect turns, or as many
+    //    and a higher score or more balls; the step is not looked at), slot 1's record being
+    //    released first; with as many perfect turns and no win it goes on as slot 1's does;
+    //    with fewer its file is deleted;
+    //  - slot 1: it moves to slot 2 when it wins slot 2's role (more balls, or as many and a
+    //    higher score or more perfect turns), slot 2's record being released first; else its
+    //    file is deleted;
+    //  - slot 2: its file is deleted.
+    // slot -1: deletes the file (documents folder + name) unless a slot still names it. A
+    // file that the current game names is never deleted; an empty name does nothing;
+    // deleting a missing file does nothing.
     void removeGameDataFile(const std::string& fileName, int slot);
     // Copies the slots into out, blanks an entry that names the same file as an earlier one
     // (score, perfect, balls 0, name ""; the step stays) and returns the number of entries

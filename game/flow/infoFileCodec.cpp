@@ -3,9 +3,20 @@
 #include "_common/JsonUtil.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include <rapidjson/writer.h>
 
 namespace {
 constexpr const char* kLog = "settings";
+}
+
+void infoFile::writeString(Writer& writer, std::string_view text) {
+    rapidjson::StringBuffer literal;
+    rapidjson::Writer<rapidjson::StringBuffer> plain(literal);
+    plain.String(text.data(), rapidjson::SizeType(text.size()));
+    std::string json(literal.GetString(), literal.GetSize());
+    for (std::size_t at = json.find(": "); at != std::string::npos; at = json.find(": ", at + 7))
+        json.replace(at + 1, 1, "\\u0020");
+    writer.RawValue(json.data(), json.size(), rapidjson::kStringType);
 }
 
 std::string infoFile::encode(const std::function<void(Writer&)>& writeValue) {

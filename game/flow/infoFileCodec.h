@@ -9,10 +9,16 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <string>
+#include <string_view>
 
 namespace infoFile {
 
 using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+
+// Writes text as a string value that comes through zipJson unchanged: zipJson turns every
+// ": " of the whole text into ":", so a ": " inside the value is written ":\u0020" (which
+// reads back as ": "). Any other value is written exactly as Writer::String writes it.
+void writeString(Writer& writer, std::string_view text);
 
 // The file content of {"D": value}; writeValue writes value at the writer's position. ""
 // when writeValue left the JSON incomplete (a programmer mistake; asserted).

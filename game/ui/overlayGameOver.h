@@ -1,6 +1,6 @@
 #pragma once
-// The game-over screen overlay. Empty for now, so that the screen flow can be driven and tested before
-// the screen has its content.
+// The game-over screen overlay. For now it only hands the lost game over to the continue
+// offer (so that the next start does not resume a lost game); its content comes later.
 #include "game/ui/baseOverlay.h"
 
 class overlayGameOver : public baseOverlay {
@@ -9,4 +9,5 @@ public:
 
 protected:
     overlayGameOver() = default;
+    bool init() override;
 };

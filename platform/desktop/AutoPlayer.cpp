@@ -211,6 +211,10 @@ void AutoPlayer::update() {
         finish();
         return;
     }
+    if (field && _options.turns && *_options.turns == 0 && field->isAiming()) {
+        finish();
+        return;
+    }
     if (!_options.play) return;
     if (_waitFrames > 0) {
         --_waitFrames;

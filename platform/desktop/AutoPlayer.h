@@ -20,8 +20,11 @@
 //
 // A turn counts as played from the release until the next aiming phase (or game over). With
 // a limit, the player ends the engine after that many turns or at game over, whichever comes
-// first, and the summary line is written to stdout once. The player draws no random numbers,
-// so a seeded run repeats exactly. Main thread only.
+// first, and the summary line is written to stdout once. A limit of 0 ends it at the first
+// aiming phase of a play field (a new game after its first rise, a continued game at once),
+// so the summary shows the state the game starts or continues with. A play field that
+// continues a saved game is played like any other, from its first aiming phase. The player
+// draws no random numbers, so a seeded run repeats exactly. Main thread only.
 #include "engine/base/Types.h"
 #include <chrono>
 #include <cstdint>
@@ -37,7 +40,7 @@ class AutoPlayer {
 public:
     struct Options {
         bool play = true;                     // false: only count turns (a person plays)
-        std::optional<std::uint64_t> turns;   // quit after this many turns
+        std::optional<std::uint64_t> turns;   // quit after this many turns (0: at the first aiming)
     };
     // What a candidate's flight meets first.
     struct Prediction {

@@ -88,12 +88,12 @@ const std::vector<Option>& optionTable() {
          [](DesktopOptions& o, const std::string&) { o.demo = true; return std::string(); }},
         {"--autoplay", "", "a built-in player plays every turn",
          [](DesktopOptions& o, const std::string&) { o.autoplay = true; return std::string(); }},
-        {"--turns", "N", "quit after N turns or at game over and print a JSON summary",
+        {"--turns", "N", "quit after N turns (0: at the first aiming) or at game over and print a JSON summary",
          [](DesktopOptions& o, const std::string& v) {
              std::uint64_t n = 0;
-             std::string err = positiveCount("--turns", v, n);
-             if (err.empty()) o.turns = n;
-             return err;
+             if (!parseCount(v, n)) return "--turns: '" + v + "' is not a whole number >= 0";
+             o.turns = n;
+             return std::string();
          }},
         {"--help", "", "show this list and exit", nullptr},
     };

@@ -27,7 +27,8 @@ struct DesktopOptions {
     std::string scriptPath;
     // Show the engine's demonstration scene instead of the game.
     bool demo = false;
-    // Belong to the game: the built-in player, and the number of turns it plays (>= 1).
+    // Belong to the game: the built-in player, and the number of turns it plays (0: it stops
+    // at the first aiming phase, showing the state a game starts or continues with).
     bool autoplay = false;
     std::optional<std::uint64_t> turns;
 };

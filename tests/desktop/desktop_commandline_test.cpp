@@ -68,6 +68,12 @@ TEST(CommandLine, GoodCommandLines) {
              EXPECT_TRUE(o.autoplay);
              EXPECT_EQ(o.turns.value_or(0), 3u);
          }},
+        // No turn at all: the summary of the state the game starts or continues with.
+        {"--autoplay --turns 0",
+         [](const DesktopOptions& o) {
+             ASSERT_TRUE(o.turns);
+             EXPECT_EQ(*o.turns, 0u);
+         }},
         // A value may start with a single dash (a file name), and '=' splits only once.
         {"--screenshot -shot.png --data-dir=a=b",
          [](const DesktopOptions& o) {
@@ -108,7 +114,7 @@ TEST(CommandLine, BadCommandLinesAreErrorsThatNameTheProblem) {
         {"--fixed-dt 0.01s", "--fixed-dt: '0.01s'"},
         {"--seed -1", "--seed: '-1'"},
         {"--seed x", "--seed: 'x'"},
-        {"--turns 0", "--turns: '0'"},
+        {"--turns -1", "--turns: '-1'"},
         {"--screenshot=", "--screenshot: the path is empty"},
         {"--data-dir=", "--data-dir: the folder is empty"},
         {"--script=", "--script: the path is empty"},

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <rapidjson/document.h>
 #include <string_view>
 #include <string>
@@ -26,6 +27,10 @@ inline std::string& scratchFolder() {
 inline void setUp() {
     std::string tmpl = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/quillix-fuzz-XXXXXX");
     if (char* made = mkdtemp(tmpl.data())) scratchFolder() = made;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratchFolder(), ignored);
+    });
     qx::setLogSink([](qx::LogLevel, const std::string&, const std::string&) {});
     qx::FileUtils::getInstance()->setWritablePath(scratchFolder());
     qx::AppSettings::getInstance()->loadFromString(R"({"app":{"passPhrase":"Fuzzkey"}})", "fuzz settings");

@@ -23,12 +23,13 @@ cmake --build "$out" -j "${QUILLIX_FUZZ_JOBS:-2}"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/ubsan.supp"
 passed=0
 failed=0
-for target in json_getters json_file aes_decrypt; do
+for target in json_getters json_file aes_decrypt privateinfo; do
   corpus="$out/corpus/$target"
   mkdir -p "$corpus" "$out/crashes"
   cp "$here/corpus/$target"/* "$corpus"/
   dict=()
   [[ $target == json_* ]] && dict=(-dict="$here/json.dict")
+  [[ $target == privateinfo ]] && dict=(-dict="$here/privateinfo.dict")
   log="$out/$target.log"
   if (cd "$out/crashes" && "$out/${target}_fuzz" -runs="$runs" -max_total_time="$seconds" -timeout=10 \
         -rss_limit_mb=2048 -print_final_stats=1 "${dict[@]}" "$corpus") >"$log" 2>&1; then

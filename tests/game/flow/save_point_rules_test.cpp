@@ -16,6 +16,7 @@ struct UpdateCase {
     Slots after;                  // slots after a real (not dry) run
     std::set<std::string> gone;   // game files deleted by a real run
 };
+void PrintTo(const UpdateCase& c, std::ostream* out) { *out << c.name; }
 
 std::set<std::string> namesOf(const Slots& slots, const Rec& extra) {
     std::set<std::string> out{extra.file};
@@ -109,6 +110,7 @@ struct ReleaseCase {
     Slots after;
     std::set<std::string> gone;
 };
+void PrintTo(const ReleaseCase& c, std::ostream* out) { *out << c.name; }
 
 class SavePointRelease : public SettingsTest, public ::testing::WithParamInterface<ReleaseCase> {};
 
@@ -176,6 +178,7 @@ struct ListCase {
     Slots listed;
     int count;
 };
+void PrintTo(const ListCase& c, std::ostream* out) { *out << c.name; }
 
 class SavePointList : public SettingsTest, public ::testing::WithParamInterface<ListCase> {};
 
@@ -202,6 +205,15 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"AScoreWithoutAFileOrAFileWithoutAScoreIsNotUsable", {Rec{1, 0, 2, 3, "p_a"}, Rec{1, 9, 2, 3, ""}, s2},
                  {Rec{1, 0, 2, 3, "p_a"}, Rec{1, 9, 2, 3, ""}, s2}, 1}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, AFileTheCurrentGameNamesIsNeverDeleted) {
+    settings.setCurGameDataFileName("20240101000000.dat");
+    makeGameFile("20240101000000.dat");
+    setSlots({s0, s1, Rec{40, 700, 2, 80, "20240101000000.dat"}});
+    settings.removeGameDataFile("20240101000000.dat", 2);
+    settings.removeGameDataFile("20240101000000.dat", -1);
+    EXPECT_TRUE(gameFileExists("20240101000000.dat"));
+}
 
 TEST_F(SettingsTest, GameFilePathsLieInTheDocumentsFolder) {
     const std::string docs = PathManager::getInstance()->getDocumentPath();

@@ -93,6 +93,15 @@ TEST_F(ScreenFlow, GameOverLeavesTheFieldAndRetryBuildsANewOne) {
     EXPECT_EQ(fields, 1) << "the old field is gone, one new field stands";
 }
 
+TEST_F(ScreenFlow, GameOverHandsTheLostGameToTheContinueFile) {
+    runMainScene();
+    gm()->startGame(-1, "");
+    gm()->setCurGameDataFileName("20261223120000.dat");
+    gm()->changeScene(SCENE_GAMEOVER, false);
+    EXPECT_EQ(gm()->getContinueGameDataFileName(), "20261223120000.dat");
+    EXPECT_EQ(gm()->getCurGameDataFileName(), "") << "the next start must not resume a lost game";
+}
+
 TEST_F(ScreenFlow, ContinueStartsFromTheContinueFileWithTheFlagSet) {
     runMainScene();
     gm()->setContinueGameDataFileName("c_123.dat");

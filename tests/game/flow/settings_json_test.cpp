@@ -233,6 +233,7 @@ TEST_F(SettingsJson, LoadingDeletesTheContinueGameFileButKeepsItsName) {
     // A file that a save point or the current game still names is kept.
     load(R"({"continueGameDataFileName":"p_keep.dat","savepoint":[{"score":3,"gameDataFileName":"p_keep.dat"}]})");
     EXPECT_TRUE(gameFileExists("p_keep.dat"));
+    setSlots(Slots{});
     load(R"({"continueGameDataFileName":"p_keep.dat","curGameDataFileName":"p_keep.dat"})");
     EXPECT_TRUE(gameFileExists("p_keep.dat"));
 }
@@ -243,6 +244,23 @@ TEST_F(SettingsJson, LangIsWrittenFromTheSelectionOrElseTheLoadedSetting) {
     settings.setSelectedLanguage("de");
     EXPECT_NE(jsonOf(settings).find(R"("lang":"de")"), std::string::npos);
     EXPECT_EQ(settings.getLoadedLanguage(), "ja");
+}
+
+// The file's one-line form (zipJson) turns every ": " of the text into ":"; texts holding one
+// must still come back as they were.
+TEST_F(SettingsJson, TextsSurviveTheOneLineForm) {
+    TestSettings source;
+    source.setCurGameDataFileName("a: b.dat");
+    source.setContinueGameDataFileName("c:  \\: \"q\": .dat");
+    source.setSelectedLanguage("x: y");
+    source.setSavePointForTesting(1, Rec{1, 2, 3, 4, "p_: .dat"}.data());
+    const std::string text = jsonOf(source);
+    EXPECT_EQ(text.find(": "), std::string::npos) << "nothing for zipJson to change: " << text;
+    load(text);
+    EXPECT_EQ(settings.getCurGameDataFileName(), "a: b.dat");
+    EXPECT_EQ(settings.getContinueGameDataFileName(), "c:  \\: \"q\": .dat");
+    EXPECT_EQ(settings.getLoadedLanguage(), "x: y");
+    EXPECT_EQ(settings.getSavePoint(1).gameDataFileName, "p_: .dat");
 }
 
 TEST_F(SettingsJson, ANonFiniteSpeedIsWrittenAsTheDefault) {
