@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 using namespace qx;
@@ -161,6 +162,46 @@ protected:
         return R"({"D":{"TopScore":3,"GameLine":7,"BallCount":2,"blocks":)" + blocks + "}}";
     }
 };
+
+// Seeded mutations of a valid save (values of every kind in every member, cut and doubled
+// pieces, stray bytes) read through the whole reader: each gives the saved game or a new one,
+// never a crash, an endless value or a field beyond its limits.
+TEST_F(SaveFileTest, MutatedSavesNeverBreakTheReader) {
+    const char* values[] = {"null", "true", "-1", "0", "1e308", "-2147483649", "18446744073709551616", "1.5",
+                            "\"x\"", "[]", "{}", "[[[[1]]]]", "{\"type\":6}", "1e-320", "-0"};
+    std::mt19937 random(20261223);
+    auto pick = [&](std::size_t n) { return std::size_t(random() % n); };
+    for (int round = 0; round < 300; ++round) {
+        std::string text = kExample;
+        const int edits = 1 + int(pick(4));
+        for (int e = 0; e < edits && !text.empty(); ++e) {
+            const std::size_t at = pick(text.size());
+            switch (pick(4)) {
+            case 0: { // a member's value replaced
+                std::size_t colon = text.find(':', at);
+                if (colon == std::string::npos) break;
+                std::size_t end = text.find_first_of(",}]", colon + 1);
+                if (end == std::string::npos) break;
+                text.replace(colon + 1, end - colon - 1, values[pick(std::size(values))]);
+                break;
+            }
+            case 1: text.erase(at, 1 + pick(8)); break;                             // a piece cut out
+            case 2: text.insert(at, text.substr(at, 1 + pick(40))); break;          // a piece doubled
+            default: text[at] = char(random() % 256); break;                       // a stray byte
+            }
+        }
+        SCOPED_TRACE("round " + std::to_string(round) + ": " + text);
+        const std::string path = putGameFile("mutated.dat", text);
+        LogCapture log;
+        openField(path);
+        ASSERT_NE(field(), nullptr);
+        EXPECT_LE(spBlockBase::_blockList.size(), 512u);
+        for (const spBlockBase* b : spBlockBase::_blockList) {
+            EXPECT_TRUE(std::isfinite(b->getTargetPosition().x) && std::isfinite(b->getTargetPosition().y));
+            EXPECT_TRUE(std::isfinite(b->getRotation()));
+        }
+    }
+}
 
 TEST_F(SaveFileTest, TheExampleTextReadsBackAndIsWrittenAgainLetterForLetter) {
     const std::string path = putGameFile("example.dat", kExample);
