@@ -6,9 +6,11 @@
 #include "engine/core/View.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenCapture.h"
+#include <GLES2/gl2.h>
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -41,6 +43,24 @@ using Clock = std::chrono::steady_clock;
 
 double secondsBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
+}
+
+// Drivers that give a window nobody can see: without a display SDL falls back to one of
+// them on its own.
+bool isInvisibleVideoDriver(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// Why no display was found, from the variables X11 and Wayland clients go by.
+std::string missingDisplayReason() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool hasX11 = x11 && *x11, hasWayland = wayland && *wayland;
+    if (!hasX11 && !hasWayland) return "DISPLAY and WAYLAND_DISPLAY are not set";
+    std::string reason = "cannot open a window on";
+    if (hasX11) reason += std::string(" DISPLAY '") + x11 + "'";
+    if (hasWayland) reason += std::string(hasX11 ? " or" : "") + " WAYLAND_DISPLAY '" + wayland + "'";
+    return reason;
 }
 
 bool isBackKey(SDL_Scancode code) {
@@ -92,12 +112,29 @@ bool DesktopHost::init(std::string& error) {
     // A click that focuses the window is also the first touch.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 
+    // SDL_GetHint also reads SDL_VIDEODRIVER from the environment: a driver the user named
+    // is taken as it is, even an invisible one.
+    const char* chosenDriver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool driverChosen = headless || (chosenDriver && *chosenDriver);
+    const std::string noDisplay = "no display found (" + missingDisplayReason() +
+                                  "). Run with --headless to run without a window (e.g. quillix --headless "
+                                  "--frames 600 --screenshot out.png), or choose a video driver with SDL_VIDEODRIVER.";
     Uint32 subsystems = render ? SDL_INIT_VIDEO : SDL_INIT_EVENTS;
     if (SDL_Init(subsystems) != 0) {
-        error = std::string("SDL_Init failed: ") + SDL_GetError();
+        error = (render && !driverChosen ? noDisplay + " SDL: " : std::string("SDL_Init failed: ")) + SDL_GetError();
         return false;
     }
     _sdlReady = true;
+    if (render) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driverChosen && isInvisibleVideoDriver(driver)) {
+            error = noDisplay;
+            return false;
+        }
+        // eglSwapBuffers on the offscreen driver's pbuffer does nothing, so nothing ends a
+        // frame's GL work either; see run().
+        _swapIsNoOp = isInvisibleVideoDriver(driver);
+    }
     // Headless runs never open a sound device; a window falls back to silence by itself
     // when no device can be opened.
     AudioEngine::getInstance()->init(headless);
@@ -438,7 +475,14 @@ int DesktopHost::run() {
                 status = 1;
             }
         }
-        if (drawn) SDL_GL_SwapWindow(_window);
+        if (drawn) {
+            SDL_GL_SwapWindow(_window);
+            // Mesa's llvmpipe rasterises on worker threads; with a swap that does nothing, an
+            // unpaced loop queues frame after frame of their work (and the buffers it uses)
+            // faster than they finish it. A flush per frame hands each frame over and keeps
+            // the memory flat.
+            if (_swapIsNoOp) glFlush();
+        }
         if (lastFrame) break;
 
         if (_background && !unpaced) {

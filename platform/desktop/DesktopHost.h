@@ -94,6 +94,7 @@ private:
     void* _glContext = nullptr;
     bool _sdlReady = false;
     bool _vsync = false;
+    bool _swapIsNoOp = false;
     bool _background = false;
     bool _musicWasPlaying = false;
     // Window state that decides background in a real window.
