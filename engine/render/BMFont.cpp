@@ -2,6 +2,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/platform/FileUtils.h"
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -118,6 +119,9 @@ bool BMFont::parse(const std::string& text, const std::string& folder) {
     bool haveCommon = false;
     std::string pageFile;
     int otherPages = 0, badGlyphs = 0;
+    // What the "chars" and "kernings" lines announce against what follows: a file cut short
+    // loses lines at its end and would otherwise load as a font without some characters.
+    long declaredChars = -1, declaredKernings = -1, charLines = 0, kerningLines = 0;
     std::istringstream lines(text);
     std::string raw;
     while (std::getline(lines, raw)) {
@@ -132,7 +136,12 @@ bool BMFont::parse(const std::string& text, const std::string& folder) {
             _scaleH = int(line.number("scaleH"));
         } else if (line.tag == "page") {
             if (line.number("id", -1) == 0) pageFile = line.text("file");
+        } else if (line.tag == "chars") {
+            declaredChars = line.number("count", -1);
+        } else if (line.tag == "kernings") {
+            declaredKernings = line.number("count", -1);
         } else if (line.tag == "char") {
+            ++charLines;
             long id = line.number("id", -1);
             if (line.number("page", 0) != 0) { ++otherPages; continue; }
             Glyph g;
@@ -150,6 +159,7 @@ bool BMFont::parse(const std::string& text, const std::string& folder) {
             }
             _glyphs[char32_t(id)] = g;
         } else if (line.tag == "kerning") {
+            ++kerningLines;
             long first = line.number("first", -1), second = line.number("second", -1);
             if (first >= 0 && second >= 0 && first <= 0x10FFFF && second <= 0x10FFFF)
                 _kerning[kerningKey(char32_t(first), char32_t(second))] = int(line.number("amount"));
@@ -161,6 +171,12 @@ bool BMFont::parse(const std::string& text, const std::string& folder) {
     }
     if (pageFile.empty()) {
         QX_LOG_ERROR("label", "bitmap font \"%s\" names no page 0 image", _name.c_str());
+        return false;
+    }
+    if (charLines < declaredChars || kerningLines < declaredKernings) {
+        QX_LOG_ERROR("label", "bitmap font \"%s\" is cut short: %ld of %ld glyphs and %ld of %ld kerning pairs",
+                     _name.c_str(), charLines, std::max(declaredChars, 0L), kerningLines,
+                     std::max(declaredKernings, 0L));
         return false;
     }
     if (otherPages > 0)

@@ -151,8 +151,11 @@ TEST_F(LabelBMFontTest, BrokenFilesGiveNullAndOneMessage) {
         std::string png;            // written as "tiny page.png" replacement when not empty
         std::string expectedInLog;
     };
+    const std::string tiny = kTinyFnt;
     const Case cases[] = {
         {"missing file", "", "", "not found"},
+        {"cut in the glyphs", tiny.substr(0, tiny.find("char id=66")), "", "cut short: 1 of 3 glyphs"},
+        {"cut in the kerning pairs", tiny.substr(0, tiny.find("kerning first")), "", "0 of 1 kerning pairs"},
         {"missing page image", pageless, "", "nothing.png"},
         {"not a BMFont", "hello world\nthis is text\n", "", "not a BMFont"},
         {"binary BMFont", std::string("BMF\x03\x01\x02", 6), "", "binary"},
