@@ -2,19 +2,22 @@
 // the SDL host, shows the first scene and runs frames until the engine ends.
 //
 // Exit status: 0 when the engine ended (window closed, frame limit, Engine::end); 1 when
-// start-up failed or the screenshot could not be written; 2 for a bad command line or
-// script.
+// start-up failed (no display, another instance on the data folder, essential content missing
+// or damaged, ...) or the screenshot could not be written; 2 for a bad command line or script.
 #include "platform/desktop/AutoPlayer.h"
 #include "platform/desktop/CommandLine.h"
+#include "platform/desktop/DataFolderLock.h"
 #include "platform/desktop/DemoScene.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/DesktopPlatformBridge.h"
+#include "platform/desktop/EssentialContent.h"
 #include "platform/desktop/InputScript.h"
 #include "engine/base/Random.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/FileUtils.h"
 #include "game/flow/AppDelegate.h"
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -23,8 +26,6 @@ using namespace qx::desktop;
 namespace {
 
 constexpr const char* kProgram = "quillix";
-// A file every start-up scene needs: without it the resources were not found.
-constexpr const char* kProbeResource = "image/game_img.plist";
 
 int fail(int status, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
@@ -60,14 +61,37 @@ int main(int argc, char** argv) {
             return fail(1, "cannot create the data folder '" + options.dataDir + "'");
         files->setWritablePath(options.dataDir);
     }
-    if (!files->isFileExist(kProbeResource))
-        return fail(1, std::string("cannot find the game's resources (no ") + kProbeResource + " under '" +
-                           files->getResourceRoot() + "'); set QUILLIX_RESOURCES to the resources folder");
+    // No folder at all; a folder that lacks a file is the content check's to report.
+    if (std::error_code ec; !std::filesystem::is_directory(files->getResourceRoot(), ec))
+        return fail(1, "cannot find the game's resources (no folder '" + files->getResourceRoot() +
+                           "'); set QUILLIX_RESOURCES to the resources folder");
+
+    // One program per data folder, from before anything reads or writes player data until
+    // the process ends. Never destroyed: static destructors may still write settings.
+    static DataFolderLock* const dataLock = new DataFolderLock();
+    {
+        std::string message;
+        switch (dataLock->acquire(files->getWritablePath(), message)) {
+        case DataFolderLock::Result::Locked:
+            break;
+        case DataFolderLock::Result::Unlockable:
+            std::fprintf(stderr, "%s: warning: %s\n", kProgram, message.c_str());
+            break;
+        case DataFolderLock::Result::Busy:
+        case DataFolderLock::Result::Failed:
+            return fail(1, message);
+        }
+    }
 
     DesktopHost host(options);
     host.setScript(std::move(script));
     std::string error;
     if (!host.init(error)) return fail(1, error);
+
+    // Loaded with the renderer as the run has it, before the first scene: without this content
+    // every screen stays empty.
+    if (!checkEssentialContent(error))
+        return fail(1, error + "; reinstall the game, or set QUILLIX_RESOURCES to a complete resources folder");
 
     // The library's calls into the host get the desktop's answers from here on.
     HostBridge::setCurrent(std::make_shared<DesktopPlatformBridge>());
