@@ -139,8 +139,11 @@ TEST_F(ProgramStart, AVideoDriverChosenByTheUserIsUsedWithSound) {
 
 TEST_F(ProgramStart, ARealDisplayGetsAPortraitWindow) {
     // xvfb-run comes with the xvfb package (scripts/deps.txt); when it is missing the test fails.
+    // GCC's leak checker now and then reads a bogus dynamic-TLS range of the X11 path's
+    // libraries at exit and dies; without tracking __tls_get_addr it checks the run cleanly.
     fs::path shot = dir / "window.png";
-    ProgramRun r = run("--frames 20 --screenshot " + quoted(shot.string()), "-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+    ProgramRun r = run("--frames 20 --screenshot " + quoted(shot.string()),
+                       "-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=\"$ASAN_OPTIONS:intercept_tls_get_addr=0\"",
                        "xvfb-run -a -s '-screen 0 1280x1024x24'");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("no display"), std::string::npos) << r.err;
