@@ -68,7 +68,7 @@ DataFolderLock::Result DataFolderLock::acquire(const std::string& folder, std::s
         const int error = errno;
         ::close(fd);
         if (error == EWOULDBLOCK) {
-            message = "quillix is already running on the data folder " + quoted(shownFolder) +
+            message = "the game is already running on the data folder " + quoted(shownFolder) +
                       " (another process holds " + quoted(path) +
                       "); close it first, or give this one another folder with --data-dir";
             return Result::Busy;
