@@ -7,6 +7,7 @@
 #include "_common/publicInfo.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/platform/SafeFileWriter.h"
+#include "engine/platform/SaveGuard.h"
 #include "game/flow/introScene.h"
 #include "tests/game/flow/GameFlowFixture.h"
 #include <cerrno>
@@ -213,9 +214,12 @@ TEST_F(InfoFiles, AFailedWriteIsReportedOnceAndKeepsThePreviousFile) {
         qx::test::LogCapture log;
         EXPECT_FALSE(privateInfo().save());
         gm()->saveAllData(); // the game goes on
-        EXPECT_EQ(log.lines().size(), 2u) << "one line per failed save";
+        gm()->saveAllData();
+        EXPECT_EQ(log.lines().size(), 1u) << "one line per cause, however often it recurs";
         EXPECT_EQ(readFile(privatePath()), file) << "the old file stays whole";
     }
+    EXPECT_TRUE(qx::SaveGuard::hadProblems());
+    EXPECT_TRUE(qx::SaveGuard::isSavingAllowed()) << "a failed write stops nothing: the next may succeed";
     qx::SafeFileWriter::setFaultHookForTesting(nullptr);
     EXPECT_TRUE(privateInfo().save());
     gm()->resetForTesting();
