@@ -1,7 +1,11 @@
 #include "_common/CipherKeys.h"
 #include "_common/AESCipher.h"
-#include "engine/base/Log.h"
+#include "_common/PathManager.h"
+#include "_common/privateInfo.h"
+#include "_common/publicInfo.h"
 #include "engine/platform/AppSettings.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/SaveGuard.h"
 #include "engine/platform/UserDefaults.h"
 #include <atomic>
 #include <cstdio>
@@ -13,6 +17,7 @@ namespace {
 
 std::mutex g_uidMutex;
 std::string g_uid;
+bool g_uidForThisRunOnly = false;
 std::atomic<bool> g_missingReported{false};
 
 std::string drawUID() {
@@ -26,12 +31,29 @@ std::string drawUID() {
     return text;
 }
 
+// A file that only this installation's device key reads: its presence means an installed UID
+// was drawn before.
+std::string earlierInstallationFile() {
+    const std::string folder = PathManager::getInstance()->getConfigPath();
+    for (const char* name : {privateInfo::kFileName, publicInfo::kFileName})
+        if (qx::FileUtils::inspect(folder + name).kind != qx::FileUtils::Kind::Absent) return folder + name;
+    return "";
+}
+
 } // namespace
 
 std::string CipherKeys::getAppEncKey() {
-    std::string key = qx::AppSettings::getInstance()->getString("app.passPhrase");
-    if (key.empty() && !g_missingReported.exchange(true))
-        QX_LOG_ERROR("cipher", "the build setting app.passPhrase is missing or empty; data is encrypted without it");
+    qx::AppSettings* settings = qx::AppSettings::getInstance();
+    std::string key = settings->getString("app.passPhrase");
+    if (key.empty() && !g_missingReported.exchange(true)) {
+        // Every saved file is keyed on it: what is saved without it no other start reads.
+        std::string why = settings->problem();
+        qx::SaveGuard::stopSaving(settings->source().empty() ? std::string(qx::AppSettings::kResourceName)
+                                                             : settings->source(),
+                                  why.empty() ? "gives no build setting app.passPhrase, the key of every saved file"
+                                              : why + ", so there is no build setting app.passPhrase, the key of every "
+                                                      "saved file");
+    }
     return key;
 }
 
@@ -44,11 +66,26 @@ std::string CipherKeys::getInstalledUID() {
     const std::string entryKey = AESEncrypt("saved.user.key", passPhrase);
     qx::UserDefaults* store = qx::UserDefaults::getInstance();
     const std::string entry = store->getStringForKey(entryKey, "");
-    if (!entry.empty()) g_uid = AESDecrypt(entry, passPhrase);
+    if (!entry.empty()) {
+        g_uid = AESDecrypt(entry, passPhrase);
+        if (g_uid.empty())
+            qx::SaveGuard::stopSaving(qx::UserDefaults::storePath(), "holds an installation key that does not decrypt");
+    } else if (!store->isUnreadable() && qx::SaveGuard::isSavingAllowed()) {
+        // An unreadable store has stopped saving itself. A readable one without the entry is a
+        // first start, unless files keyed on an earlier UID exist: a new UID would make them
+        // unreadable for good.
+        if (const std::string earlier = earlierInstallationFile(); !earlier.empty())
+            qx::SaveGuard::stopSaving(qx::UserDefaults::storePath(),
+                                      "holds no installation key, yet '" + earlier +
+                                          "' was written with one (the key was lost, or the file was replaced)");
+    }
     if (g_uid.empty()) {
         g_uid = drawUID();
-        // Kept in memory for this run even when it cannot be stored (UserDefaults says why).
-        if (store->setStringForKey(entryKey, AESEncrypt(g_uid, passPhrase))) store->flush();
+        g_uidForThisRunOnly = !qx::SaveGuard::isSavingAllowed();
+        // Kept in memory for this run; stored only when nothing says an earlier one exists
+        // (UserDefaults says why when it cannot store it).
+        if (qx::SaveGuard::isSavingAllowed() && store->setStringForKey(entryKey, AESEncrypt(g_uid, passPhrase)))
+            store->flush();
     }
     return g_uid;
 }
@@ -58,8 +95,15 @@ std::string CipherKeys::getInstalledEncID() {
     return getAppEncKey() + uid;
 }
 
+bool CipherKeys::isInstalledUIDForThisRunOnly() {
+    getInstalledUID();
+    std::lock_guard lock(g_uidMutex);
+    return g_uidForThisRunOnly;
+}
+
 void CipherKeys::resetForTesting() {
     std::lock_guard lock(g_uidMutex);
     g_uid.clear();
+    g_uidForThisRunOnly = false;
     g_missingReported = false;
 }

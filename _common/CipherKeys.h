@@ -3,13 +3,17 @@
 //
 // - Application pass phrase: the build setting "app.passPhrase" (qx::AppSettings), the same
 //   on every device, so data encrypted with it alone reads anywhere. A missing setting
-//   reads as "" (one error line per process): a broken build, whose data no other build reads.
+//   reads as "" (one error line per process) and stops saving (qx::SaveGuard): what a broken
+//   build wrote no other build would read.
 // - Installed UID: "<seconds>.<microseconds>.<five digits>" (wall clock at the moment of the
 //   draw, and a uniform random 0..99999 zero-padded; at most 23 characters). Drawn once per
 //   installation and kept in qx::UserDefaults under AESEncrypt("saved.user.key", pass
 //   phrase), its value AESEncrypt(UID, pass phrase); held in memory after the first call.
-//   An entry that decrypts to nothing counts as missing: a new UID is drawn and stored.
-//   When the UID entry is lost, every device-key setting and file reads as missing.
+//   When the UID entry is lost, every device-key setting and file reads as missing, so a new
+//   UID is stored only on a first start: not while the stored settings are unreadable, not
+//   when the entry is there but decrypts to nothing, and not when privateinfo.dat or
+//   publicinfo.dat (written under an earlier UID) exists. In those cases saving stops
+//   (qx::SaveGuard) and the run goes on with a UID drawn for it alone.
 // - Device key: the pass phrase immediately followed by the installed UID.
 //
 // No key is ever logged. Thread-safe (the first call may touch UserDefaults).
@@ -23,6 +27,9 @@ public:
     static std::string getAppEncKey();
     static std::string getInstalledUID();
     static std::string getInstalledEncID();
+    // The UID was drawn for this run alone (saving was stopped before it could be stored, or
+    // the stored one could not be read): nothing encrypted under the device key can be read.
+    static bool isInstalledUIDForThisRunOnly();
 
     // Forgets the UID held in memory (as a new process would; also the missing-setting
     // report); the stored entry stays.

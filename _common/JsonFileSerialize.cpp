@@ -7,9 +7,14 @@
 rapidjson::Document& JsonFileSerialize::load(const std::string& path) {
     // A fresh document: also drops the memory pool and the parse error of earlier loads.
     rapidjson::Document().Swap(_doc);
-    qx::FileUtils* files = qx::FileUtils::getInstance();
-    if (!files->isFileExist(path)) return _doc;
-    const std::vector<unsigned char> bytes = files->getDataFromFile(path);
+    const qx::FileUtils::ReadResult file = qx::FileUtils::getInstance()->readFile(path, kMaxFileBytes, false);
+    if (file.status == qx::FileUtils::ReadResult::Status::Absent) return _doc;
+    if (!file) {
+        QX_LOG_ERROR("files", "'%s' %s", path.c_str(), file.problem.c_str());
+        _doc.Parse("");
+        return _doc;
+    }
+    const std::vector<unsigned char>& bytes = file.data;
     if (bytes.empty()) return _doc;
     std::string why;
     if (!parseJsonSafely(AESDecryptWithDevice(bytes), _doc, &why))

@@ -6,6 +6,7 @@
 // Subclasses write their members in writeMembers and read them from the document that load
 // returns, with the getters of JsonUtil.h. Paths are full paths (PathManager's folders).
 // Main thread.
+#include <cstddef>
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
@@ -23,8 +24,11 @@ public:
     // Resets the document to null, then, when the file at path exists and is not empty,
     // decrypts it with the device key and parses it (parseJsonSafely: hostile files are safe).
     // Returns the document, valid until the next load: null for a missing or empty file; one
-    // that does not parse (or decrypts under another key) carries the parse error (and one
-    // error line is logged). The caller checks IsObject() before reading members.
+    // that does not parse (or decrypts under another key), or that is not a regular file (a
+    // link included), unreadable or larger than kMaxFileBytes, carries a parse error (and one
+    // error line is logged). The caller checks IsObject() before reading members, and
+    // HasParseError() before it replaces a file it could not read.
+    static constexpr std::size_t kMaxFileBytes = std::size_t(4) << 20;
     virtual rapidjson::Document& load(const std::string& path);
 
     // Writes { writeMembers(arg) } to path through qx::SafeFileWriter: the old file stays

@@ -1,8 +1,11 @@
 #include "_common/PathManager.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/SaveGuard.h"
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,8 +30,15 @@ bool PathManager::isExist(const std::string& path) const {
 }
 
 std::string PathManager::withSlash(const std::string& path) {
-    if (path.empty() || path.back() == '/') return path;
-    return path + "/";
+    if (path.empty()) return path;
+    std::string full = path;
+    // Resolved once: the file utilities take a relative path for a resource name.
+    if (full.front() != '/') {
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(full, ec);
+        if (!ec) full = absolute.lexically_normal().string();
+    }
+    return full.back() == '/' ? full : full + "/";
 }
 
 std::string PathManager::folderPlus(const std::string& folder, const std::string& sub) const {
@@ -59,16 +69,42 @@ std::string PathManager::getSDCardRoot() const {
 std::string PathManager::getSDCardPath(const std::string& sub) const { return folderPlus(getSDCardRoot(), sub); }
 
 bool PathManager::createFolder(const std::string& path) const {
-    if (path.empty()) return false;
-    if (pathExists(path)) return isFolder(path);
+    if (path.empty()) {
+        errno = EINVAL;
+        return false;
+    }
+    if (pathExists(path)) {
+        if (isFolder(path)) return true;
+        errno = ENOTDIR;
+        return false;
+    }
     const std::string rest = path.substr(0, path.size() - 1);
     const std::size_t slash = rest.rfind('/');
-    if (slash == 0) return false; // the parent would be the file-system root
+    if (slash == 0) {
+        errno = EACCES;
+        return false; // the parent would be the file-system root
+    }
     // Without any "/" the parent is the current directory, which exists.
     if (slash != std::string::npos && !createFolder(path.substr(0, slash + 1))) return false;
     if (::mkdir(path.c_str(), 0777) == 0) return true;
     // Made meanwhile by someone else: still a success.
     return errno == EEXIST && isFolder(path);
+}
+
+bool PathManager::reportUnwritableFolders() const {
+    const std::string writable = qx::FileUtils::getInstance()->getWritablePath();
+    for (const std::string& folder : {writable, writable + "document/", writable + "document/config/"}) {
+        std::string problem;
+        if (!createFolder(folder))
+            problem = "cannot create the folder '" + folder + "': " + std::strerror(errno);
+        else if (::access(folder.c_str(), W_OK | X_OK) != 0)
+            problem = "cannot save in '" + folder + "': " + std::strerror(errno);
+        if (!problem.empty()) {
+            qx::SaveGuard::reportFailure("folder:" + folder, "files", problem + "; what this run plays is not kept");
+            return false;
+        }
+    }
+    return true;
 }
 
 int PathManager::removeFolder(const std::string& path) const {

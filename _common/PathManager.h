@@ -35,11 +35,16 @@ public:
     std::string getSDCardRoot() const;
 
     // Creates the folder and any missing parents (permission bits 0777, less the umask).
-    // True when the path is a folder afterwards; false for an empty path, for a path that
-    // exists as something else, and when a parent cannot be made. The file-system root's
-    // direct children are never created (their parent is "/"). A relative path is taken
-    // relative to the current directory.
+    // True when the path is a folder afterwards; false (errno says why) for an empty path,
+    // for a path that exists as something else, and when a parent cannot be made. The
+    // file-system root's direct children are never created (their parent is "/"). A relative
+    // path is taken relative to the current directory.
     bool createFolder(const std::string& path) const;
+    // At start: whether the writable folder, the document folder and the configuration
+    // folder exist (created when missing) and can be written. The first that cannot is
+    // reported once with its errno (qx::SaveGuard::reportFailure), so that the player learns
+    // at once that this run's progress will not be kept. True when all can.
+    bool reportUnwritableFolders() const;
     // Deletes the folder and everything in it. Symbolic links inside are removed, never
     // followed, so nothing outside the folder is touched. 0 on success; -1 when the folder
     // cannot be opened (or for "", "/" and a path that is itself a symbolic link, which are
@@ -47,8 +52,9 @@ public:
     // the operation.
     int removeFolder(const std::string& path) const;
 
-    // The host's internal and external paths, stored with a trailing "/" added when missing.
-    // An empty text clears the path (it never becomes "/").
+    // The host's internal and external paths, stored with a trailing "/" added when missing
+    // (a relative path is made absolute against the current directory first). An empty text
+    // clears the path (it never becomes "/").
     void setInternalPath(const std::string& path) { _internalPath = withSlash(path); }
     void setSDCardPath(const std::string& path) { _externalPath = withSlash(path); }
     const std::string& getInternalPath() const { return _internalPath; }

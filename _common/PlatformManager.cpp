@@ -15,10 +15,14 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <curl/curl.h>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -277,22 +281,43 @@ std::string PlatformManager::makeInviteBody(const std::string& link, const std::
 std::string PlatformManager::getDeviceUID() {
     if (!_deviceUID.empty()) return _deviceUID;
     const std::string path = PathManager::getInstance()->getSDCardPath(kDeviceUidFolder) + kDeviceUidFile;
-    std::string uid;
-    if (std::ifstream in{path}) {
-        // A line longer than the limit is cut, so a huge file costs nothing.
-        char line[kDeviceUidMaxLength + 1] = {};
-        in.getline(line, sizeof line);
-        uid = line;
-        if (!uid.empty() && uid.back() == '\r') uid.pop_back();
+    std::string uid, problem;
+    // Non-blocking, so that a FIFO there cannot stall the start; only the first line counts,
+    // so a huge file costs nothing.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        // ENOTDIR: something else stands where the folder should be, so there is no file.
+        if (errno != ENOENT && errno != ENOTDIR) problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+    } else {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            problem = "is not a regular file";
+        } else {
+            char line[kDeviceUidMaxLength + 1] = {};
+            const ssize_t n = ::pread(fd, line, kDeviceUidMaxLength, 0);
+            if (n < 0)
+                problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+            else
+                uid.assign(line, static_cast<std::size_t>(n));
+            uid = uid.substr(0, uid.find('\n'));
+            if (!uid.empty() && uid.back() == '\r') uid.pop_back();
+            // The writer never leaves an empty file: something else emptied it.
+            if (problem.empty() && uid.empty()) problem = "is empty";
+        }
+        ::close(fd);
     }
-    // A missing, unreadable or empty file: this installation's UID becomes the device's.
     if (uid.empty()) {
         uid = _installedUidSource ? _installedUidSource() : getInstalledUID();
         if (uid.empty()) {
             QX_LOG_ERROR(kSub, "no installed UID to make the device UID from");
             return "";
         }
-        if (!qx::FileUtils::getInstance()->writeStringToFile(uid, path))
+        // Only a missing file is made: one that is there belongs to whichever app wrote it.
+        if (!problem.empty())
+            QX_LOG_ERROR(kSub,
+                         "the device UID file '%s' %s; it is left as it is and the installed UID stands for this run",
+                         path.c_str(), problem.c_str());
+        else if (!qx::FileUtils::getInstance()->writeStringToFile(uid, path))
             QX_LOG_ERROR(kSub, "cannot write the device UID file; the installed UID stands for this run");
     }
     _deviceUID = uid;

@@ -96,9 +96,10 @@ public:
     // --- device UID shared by the maker's apps ----------------------------------------------
     // Held in memory once known. Otherwise read from "Calderwisp/keychain.key" under the
     // external storage root (PathManager), whose first line (at most 1023 characters) is the
-    // UID; when the file is missing, unreadable or empty, this installation's UID becomes the
-    // device UID and is written there (no line end). A file that cannot be written leaves the
-    // device UID equal to the installed UID for this run.
+    // UID; when the file is missing, this installation's UID becomes the device UID and is
+    // written there (no line end). A file that is there but unreadable, not a regular file or
+    // empty is left as it is (one error line) and, like a file that cannot be written, leaves
+    // the device UID equal to the installed UID for this run.
     std::string getDeviceUID();
     // Where getDeviceUID takes this installation's UID from: CipherKeys::getInstalledUID
     // unless replaced (tests; an empty function restores it). When the source gives "" no

@@ -16,9 +16,12 @@ class privateInfo {
 public:
     static constexpr const char* kFileName = "privateinfo.dat";
 
-    // Reads the file when it exists and is not empty, decrypts it and takes the settings from
-    // it (resetData(text, false)). A missing or empty file leaves the settings as they are;
-    // one that does not decrypt or parse too (one error line).
+    // Reads the file when it exists, decrypts it and takes the settings from it (as
+    // resetData(text, false) would). A missing file leaves the settings as they are (a first
+    // start). One that is present but cannot be taken — not a regular file, unreadable, empty,
+    // larger than 1 MiB, not decrypting, not JSON, without "D" or "D" not an object — leaves
+    // them too, and stops saving (qx::SaveGuard: one error line naming the file), so that it
+    // is never overwritten with other settings and no game file it names is deleted.
     void load();
     // Writes the current settings. False when the file could not be written (one error line;
     // the previous file is then untouched).

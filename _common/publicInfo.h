@@ -9,8 +9,8 @@ class publicInfo {
 public:
     static constexpr const char* kFileName = "publicinfo.dat";
 
-    // Reads the file when it exists and is not empty (resetData(text, false)); nothing is
-    // taken from it.
+    // Reads the file when it exists; nothing is taken from it. One that is present but
+    // unreadable (as privateInfo::load tells) stops saving.
     void load();
     // Writes {"D":{}}. False when the file could not be written (one error line; the
     // previous file is then untouched).

@@ -14,6 +14,7 @@
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
 #include "engine/actions/Spawn.h"
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/RefPtr.h"
 #include "engine/core/Engine.h"
@@ -21,6 +22,7 @@
 #include "engine/core/EventListener.h"
 #include "engine/core/Touch.h"
 #include "engine/physics/PhysicsBody.h"
+#include "engine/platform/SaveGuard.h"
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/NineSliceSprite.h"
@@ -272,7 +274,16 @@ bool gameLayer::init(const std::string& gameFilePath) {
 
     buildHud();
 
-    const bool loaded = loadSavedGameData(gameFilePath);
+    std::string problem;
+    const bool loaded = loadSavedGameData(gameFilePath, &problem);
+    if (!loaded && !problem.empty()) {
+        // The game in progress must still be there, and still named, once the file is mended:
+        // nothing of this run may replace it.
+        if (gameFilePath == gm->getCurGameDataFullPath())
+            SaveGuard::stopSaving(gameFilePath, "(the game in progress) " + problem);
+        else
+            QX_LOG_ERROR("game", "saved game '%s' %s; a new game starts", gameFilePath.c_str(), problem.c_str());
+    }
     _resumed = loaded;
     showBallCnt();
     if (_chanceBtn) {

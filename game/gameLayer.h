@@ -142,12 +142,14 @@ public:
     std::string saveGameData(const std::string& prefix);
     // Reads the file at the full path into the field; true when a game was restored. False,
     // with the field unchanged, for an empty path and (one error line) for a file that is
-    // missing, empty, larger than kMaxSaveFileBytes, not decryptable into JSON (wrong key,
-    // truncated, garbage, nested past kJsonMaxDepth) or whose "D" is missing, null or not an
-    // object. Members are read with JsonUtil's getters and their defaults (0; a missing
-    // "BallCount" gives 0 balls); the 32-bit counters are kept within 0..kMaxSavedCount.
-    // Then the blocks (spBlockBase::makeFromJsonData) and calcNewBallIdx().
-    bool loadSavedGameData(const std::string& path);
+    // missing, not a regular file (a link included), unreadable, empty, larger than
+    // kMaxSaveFileBytes, not decryptable into JSON (wrong key, truncated, garbage, nested past
+    // kJsonMaxDepth) or whose "D" is missing, null or not an object. With problem, a file
+    // that is present but unreadable is not logged: why goes there ("is empty", ...), to be
+    // finished as "'<path>' …"; it stays empty for a missing file. Members are read with JsonUtil's getters and their
+    // defaults (0; a missing "BallCount" gives 0 balls); the 32-bit counters are kept within 0..kMaxSavedCount. Then
+    // the blocks (spBlockBase::makeFromJsonData) and calcNewBallIdx().
+    bool loadSavedGameData(const std::string& path, std::string* problem = nullptr);
     // Makes a new current game file (saveGameData("")) and names it in GameManager. The file
     // it replaces stays until the settings file naming the new one is written (the turn end
     // then calls removeUnnamedGameFiles), so a kill at any moment leaves the settings on disk
@@ -158,6 +160,10 @@ public:
     // game, the continuable game nor a save point names. Replaced files go so, and so do
     // those a kill or a failed settings write left unnamed.
     static void removeUnnamedGameFiles();
+    // At start, once the settings are read: a save-point file that is there but cannot be
+    // read (as loadSavedGameData tells) stops saving, so that no turn of this run replaces or
+    // deletes it before it is mended. A missing one is left to the save-point menu.
+    static void checkSavePointFiles();
     static constexpr long kMaxSaveFileBytes = 4L << 20;
     static constexpr int kMaxSavedCount = 1000000;
 

@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SafeFileWriter.h"
+#include "engine/platform/SaveGuard.h"
 #include "game/flow/GameManager.h"
 #include "game/gameLayer.h"
 #include "game/spBlockBase.h"
@@ -100,6 +101,8 @@ std::string gameLayer::makeSaveGameText() const {
 }
 
 std::string gameLayer::saveGameData(const std::string& prefix) {
+    // Quiet: the reason was logged when saving stopped.
+    if (!SaveGuard::isSavingAllowed()) return "";
     GameManager* gm = GameManager::getInstance();
     const std::string name = freeGameFileName(*gm, prefix);
     const std::string path = gm->getGameDataFullPath(name);
@@ -113,40 +116,66 @@ std::string gameLayer::saveGameData(const std::string& prefix) {
     if (!written) {
         // Only a failed folder fsync leaves the new file in place; nobody will name it.
         if (written.step == SafeFileWriter::Step::SyncFolder) std::remove(path.c_str());
-        QX_LOG_ERROR(kLog, "game not saved, the previous save stays: %s", written.message.c_str());
+        // Each turn tries a new name: the cause (folder, step, errno) is said once.
+        SaveGuard::reportFailure(SafeFileWriter::failureKey(path, written), kLog,
+                                 "game not saved, the previous save stays: " + written.message);
         return "";
     }
     return name;
 }
 
-bool gameLayer::loadSavedGameData(const std::string& path) {
-    if (path.empty()) return false;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        QX_LOG_ERROR(kLog, "no saved game at '%s'; a new game starts", path.c_str());
-        return false;
-    }
-    if (info.st_size == 0 || info.st_size > kMaxSaveFileBytes) {
-        QX_LOG_ERROR(kLog, "saved game '%s' is %s; a new game starts", path.c_str(),
-                     info.st_size == 0 ? "empty" : "too large");
-        return false;
-    }
-    const std::vector<unsigned char> data = FileUtils::getInstance()->getDataFromFile(path);
-    if (data.empty()) return false; // the file utility said why
-    rapidjson::Document doc;
+namespace {
+
+enum class Saved { Ok, Absent, Damaged };
+
+// Reads the saved game at path into doc; the game object ("D") goes to d. Why it cannot goes
+// to problem, to be finished as "'<path>' …".
+Saved readSavedGame(const std::string& path, rapidjson::Document& doc, const rapidjson::Value*& d,
+                    std::string& problem) {
+    // No links: the next save would replace the link, not the file it points to.
+    const FileUtils::ReadResult file = FileUtils::getInstance()->readFile(path, gameLayer::kMaxSaveFileBytes, false);
+    if (file.status == FileUtils::ReadResult::Status::Absent) return Saved::Absent;
+    if (!file)
+        problem = file.problem;
+    else if (file.data.empty())
+        problem = "is empty";
+    if (!problem.empty()) return Saved::Damaged;
     std::string why;
-    if (!parseJsonSafely(AESDecrypt(data, CipherKeys::getAppEncKey()), doc, &why)) {
-        QX_LOG_ERROR(kLog, "saved game '%s' is unreadable (%s); a new game starts", path.c_str(), why.c_str());
-        return false;
+    if (!parseJsonSafely(AESDecrypt(file.data, CipherKeys::getAppEncKey()), doc, &why)) {
+        problem = "does not decrypt into a saved game (" + why + ")";
+        return Saved::Damaged;
     }
-    const rapidjson::Value* d = nullptr;
+    d = nullptr;
     if (doc.IsObject()) {
         const auto member = doc.FindMember("D");
         if (member != doc.MemberEnd()) d = &member->value;
     }
     if (!d || !d->IsObject()) {
-        QX_LOG_ERROR(kLog, "saved game '%s' holds no game; a new game starts", path.c_str());
+        problem = "holds no game";
+        return Saved::Damaged;
+    }
+    return Saved::Ok;
+}
+
+} // namespace
+
+bool gameLayer::loadSavedGameData(const std::string& path, std::string* problem) {
+    if (path.empty()) return false;
+    rapidjson::Document doc;
+    const rapidjson::Value* d = nullptr;
+    std::string why;
+    switch (readSavedGame(path, doc, d, why)) {
+    case Saved::Absent:
+        QX_LOG_ERROR(kLog, "no saved game at '%s'; a new game starts", path.c_str());
         return false;
+    case Saved::Damaged:
+        if (problem)
+            *problem = why;
+        else
+            QX_LOG_ERROR(kLog, "saved game '%s' %s; a new game starts", path.c_str(), why.c_str());
+        return false;
+    case Saved::Ok:
+        break;
     }
     _gameRecord.score = getJsonUint64Value(*d, "TopScore", 0);
     _gameRecord.perfect = getJsonUint64Value(*d, "PerfectCnt", 0);
@@ -171,14 +200,30 @@ void gameLayer::resetCurGameSaveData() {
     if (!name.empty()) GameManager::getInstance()->setCurGameDataFileName(name);
 }
 
+void gameLayer::checkSavePointFiles() {
+    GameManager* gm = GameManager::getInstance();
+    for (int slot = 0; slot < GameSettings::kSavePointCount; ++slot) {
+        const std::string path = gm->getGameDataFullPath(gm->getSavePoint(slot).gameDataFileName);
+        if (path.empty()) continue;
+        rapidjson::Document doc;
+        const rapidjson::Value* d = nullptr;
+        std::string why;
+        if (readSavedGame(path, doc, d, why) == Saved::Damaged) SaveGuard::stopSaving(path, "(a save point) " + why);
+    }
+}
+
 void gameLayer::removeUnnamedGameFiles() {
+    // Only what settings read in full do not name is known to be unused.
+    if (!SaveGuard::isSavingAllowed()) return;
     GameManager* gm = GameManager::getInstance();
     const std::string folder = PathManager::getInstance()->getDocumentPath();
     std::vector<std::string> unnamed;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (isCurrentGameFileName(name) && it->is_regular_file(ec) && !isNamed(*gm, name)) unnamed.push_back(name);
+        if (isCurrentGameFileName(name) && it->symlink_status(ec).type() == fs::file_type::regular &&
+            !isNamed(*gm, name))
+            unnamed.push_back(name);
     }
     if (ec) QX_LOG_ERROR(kLog, "cannot list '%s': %s", folder.c_str(), ec.message().c_str());
     for (const std::string& name : unnamed) gm->removeGameDataFile(name, -1);

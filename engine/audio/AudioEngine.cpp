@@ -70,6 +70,21 @@ void AudioEngine::update(float dtSeconds) {
     refreshMusic();
 }
 
+// The decoders open files themselves: a FIFO would block them for ever, and a huge file would
+// be read whole.
+bool AudioEngine::isLoadableFile(const std::string& path, std::string* error) {
+    const FileUtils::Info info = FileUtils::inspect(path, true);
+    if (info.kind != FileUtils::Kind::Regular) {
+        *error = std::string("it is ") + FileUtils::kindName(info.kind) + ", not a regular file";
+        return false;
+    }
+    if (info.size > kMaxFileBytes) {
+        *error = "it is larger than " + std::to_string(kMaxFileBytes) + " bytes";
+        return false;
+    }
+    return true;
+}
+
 // --- effects ---------------------------------------------------------------------------
 
 AudioEngine::Effect* AudioEngine::loadEffect(const std::string& name, std::string* error) {
@@ -79,6 +94,7 @@ AudioEngine::Effect* AudioEngine::loadEffect(const std::string& name, std::strin
         *error = "file not found";
         return nullptr;
     }
+    if (!isLoadableFile(path, error)) return nullptr;
     std::unique_ptr<AudioDevice::Sound> sound = _device->loadSound(path, error);
     if (!sound) return nullptr;
     Effect& e = _effects[name];
@@ -282,10 +298,11 @@ bool AudioEngine::preloadBackgroundMusic(const std::string& name) {
     if (_music.count(name)) return true;
     std::string error;
     const std::string path = FileUtils::getInstance()->fullPathForFilename(name);
-    std::unique_ptr<AudioDevice::Music> music = path.empty() ? nullptr : _device->loadMusic(path, &error);
+    if (path.empty()) error = "file not found";
+    std::unique_ptr<AudioDevice::Music> music =
+        path.empty() || !isLoadableFile(path, &error) ? nullptr : _device->loadMusic(path, &error);
     if (!music) {
-        QX_LOG_ERROR("audio", "cannot load music '%s': %s", name.c_str(),
-                     path.empty() ? "file not found" : error.c_str());
+        QX_LOG_ERROR("audio", "cannot load music '%s': %s", name.c_str(), error.c_str());
         return false;
     }
     _music.emplace(name, std::move(music));

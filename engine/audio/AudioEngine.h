@@ -21,6 +21,7 @@
 // device with one warning.
 #include "engine/audio/AudioDevice.h"
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -50,6 +51,8 @@ public:
     static constexpr float kMinPitch = 0.25f, kMaxPitch = 4.f;
     // The play log keeps the most recent plays only.
     static constexpr std::size_t kPlayLogCapacity = 4096;
+    // Sound and music files larger than this are refused (a whole WAV is decoded into memory).
+    static constexpr std::uint64_t kMaxFileBytes = std::uint64_t(64) << 20;
 
     static AudioEngine* getInstance();
 
@@ -142,6 +145,7 @@ private:
 
     void ensureInitialized();
     Effect* loadEffect(const std::string& name, std::string* error);
+    static bool isLoadableFile(const std::string& path, std::string* error);
     const AudioDevice::Sound* soundFor(const std::string& name, int pitchKey, std::string* error);
     int acquireChannel();
     // The voice of a handle that is still playing or paused; null otherwise.

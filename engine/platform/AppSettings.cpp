@@ -137,6 +137,8 @@ bool AppSettings::loadLocked() {
         _attempted = true;
         _loaded = false;
         _values.clear();
+        _source = FileUtils::getInstance()->getResourceRoot() + "/" + kResourceName;
+        _problem = "does not exist";
         QX_LOG_ERROR("settings", "no %s among the resources; using defaults", kResourceName);
         return false;
     }
@@ -152,21 +154,21 @@ bool AppSettings::loadPathLocked(const std::string& path, bool fromEnvironment) 
     _attempted = true;
     _loaded = false;
     _values.clear();
+    _source = path;
     // Relative to the current directory, not to the resource search paths of FileUtils.
     std::error_code ec;
     const std::string full = std::filesystem::absolute(path, ec).string();
     const char* named = fromEnvironment ? " (named by QUILLIX_SETTINGS)" : "";
-    if (ec || !std::filesystem::is_regular_file(full, ec)) {
-        QX_LOG_ERROR("settings", "the settings file '%s'%s does not exist; using defaults", path.c_str(), named);
+    // Resources may be links (an installed tree often is); anything else than a regular file
+    // is refused without blocking.
+    FileUtils::ReadResult read = FileUtils::getInstance()->readFile(ec ? path : full, kMaxFileBytes, true);
+    if (!read) {
+        const bool tooLarge = read.status == FileUtils::ReadResult::Status::TooLarge;
+        _problem = tooLarge ? "is larger than 1 MiB" : read.problem;
+        QX_LOG_ERROR("settings", "the settings file '%s'%s %s; using defaults", path.c_str(), named, _problem.c_str());
         return false;
     }
-    const auto bytes = std::filesystem::file_size(full, ec);
-    if (ec || bytes > kMaxFileBytes) {
-        QX_LOG_ERROR("settings", "the settings file '%s'%s %s; using defaults", path.c_str(), named,
-                     ec ? "cannot be read" : "is larger than 1 MiB");
-        return false;
-    }
-    return parseLocked(FileUtils::getInstance()->getStringFromFile(full), path);
+    return parseLocked(std::string(read.data.begin(), read.data.end()), path);
 }
 
 bool AppSettings::loadFromString(const std::string& json, const std::string& sourceName) {
@@ -174,7 +176,9 @@ bool AppSettings::loadFromString(const std::string& json, const std::string& sou
     _attempted = true;
     _loaded = false;
     _values.clear();
+    _source = sourceName;
     if (json.size() > kMaxFileBytes) {
+        _problem = "is larger than 1 MiB";
         QX_LOG_ERROR("settings", "the settings '%s' are larger than 1 MiB; using defaults", sourceName.c_str());
         return false;
     }
@@ -191,18 +195,22 @@ bool AppSettings::parseLocked(const std::string& json, const std::string& source
         reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(input, handler);
     if (!result) {
         const std::string why = !handler.error.empty() ? handler.error : rapidjson::GetParseError_En(result.Code());
+        _problem = "is rejected (" + why + ", at byte " + std::to_string(result.Offset()) + ")";
         QX_LOG_ERROR("settings", "the settings '%s' are rejected (%s, at byte %zu); using defaults", sourceName.c_str(),
                      why.c_str(), result.Offset());
         return false;
     }
     _values = std::move(values);
     _loaded = true;
+    _problem.clear();
     return true;
 }
 
 void AppSettings::clear() {
     std::unique_lock lock(_mutex);
     _values.clear();
+    _source.clear();
+    _problem.clear();
     _loaded = false;
     _attempted = false;
 }
@@ -212,6 +220,18 @@ void AppSettings::ensureLoaded() const {
     std::unique_lock lock(_mutex);
     // The instance is never const (getInstance), so loading through a const getter is fine.
     if (!_attempted.load()) const_cast<AppSettings*>(this)->loadLocked();
+}
+
+std::string AppSettings::source() const {
+    ensureLoaded();
+    std::shared_lock lock(_mutex);
+    return _source;
+}
+
+std::string AppSettings::problem() const {
+    ensureLoaded();
+    std::shared_lock lock(_mutex);
+    return _problem;
 }
 
 bool AppSettings::isLoaded() const {

@@ -44,6 +44,10 @@ public:
 
     // True when the last load succeeded.
     bool isLoaded() const;
+    // The file (or name) of the last load, and why it failed ("" after a success), as the
+    // end of a sentence about it: "does not exist", "is a FIFO, not a regular file", ...
+    std::string source() const;
+    std::string problem() const;
     bool has(const std::string& key) const;
     std::size_t size() const;
 
@@ -70,6 +74,7 @@ private:
     std::atomic<bool> _attempted{false};
     bool _loaded = false;
     std::map<std::string, Entry> _values;
+    std::string _source, _problem;
 };
 
 } // namespace qx

@@ -57,14 +57,26 @@ bool syncFolder(const std::string& folder, int& error) {
 
 const char* SafeFileWriter::stepName(Step step) {
     switch (step) {
-    case Step::Open: return "create temporary file";
-    case Step::Write: return "write";
-    case Step::Sync: return "fsync";
-    case Step::Close: return "close";
-    case Step::Rename: return "rename";
-    case Step::SyncFolder: return "fsync folder";
+    case Step::Target:
+        return "replace";
+    case Step::Open:
+        return "create temporary file";
+    case Step::Write:
+        return "write";
+    case Step::Sync:
+        return "fsync";
+    case Step::Close:
+        return "close";
+    case Step::Rename:
+        return "rename";
+    case Step::SyncFolder:
+        return "fsync folder";
     }
     return "?";
+}
+
+std::string SafeFileWriter::failureKey(const std::string& path, const Result& result) {
+    return folderOf(path) + "|" + stepName(result.step) + "|" + std::to_string(result.errorNumber);
 }
 
 void SafeFileWriter::setFaultHookForTesting(FaultHook hook) {
@@ -93,12 +105,31 @@ SafeFileWriter::Result SafeFileWriter::write(const std::string& path, const void
     };
 
     if (path.empty() || path.back() == '/') return fail(Step::Open, EINVAL);
+    if (int e = fault(Step::Target, 0).errorNumber) return fail(Step::Target, e);
+    struct stat target {};
+    if (::lstat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+        // rename() would put the new file in its place: a link would lose its target, a FIFO
+        // its readers, and whatever the thing stands for is not ours to replace.
+        const char* what = S_ISLNK(target.st_mode)                              ? "a symbolic link"
+                           : S_ISDIR(target.st_mode)                            ? "a folder"
+                           : S_ISFIFO(target.st_mode)                           ? "a FIFO"
+                           : S_ISCHR(target.st_mode) || S_ISBLK(target.st_mode) ? "a device"
+                                                                                : "not a regular file";
+        Result r = fail(Step::Target, S_ISDIR(target.st_mode) ? EISDIR : S_ISLNK(target.st_mode) ? ELOOP : EEXIST);
+        r.message = "cannot write '" + path + "': it is " + what + ", not a regular file; left as it is";
+        return r;
+    }
     if (int e = fault(Step::Open, 0).errorNumber) return fail(Step::Open, e);
     fd = openTemporary(path, tmpPath);
     if (fd < 0) {
         const int e = errno;
         tmpPath.clear(); // nothing was created
-        return fail(Step::Open, e);
+        Result r = fail(Step::Open, e);
+        // The usual cause is a folder that could not be made; "No such file" would hide that.
+        struct stat folder {};
+        if (e == ENOENT && ::stat(folderOf(path).c_str(), &folder) != 0)
+            r.message = "cannot write '" + path + "': the folder '" + folderOf(path) + "' does not exist";
+        return r;
     }
 
     const auto* bytes = static_cast<const char*>(data);

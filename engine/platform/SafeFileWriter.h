@@ -4,6 +4,10 @@
 // exclusively, mode 0666 less the umask), every byte written (short writes and EINTR are
 // continued), fsync, close, rename over the target, fsync of the folder.
 //
+// Only a regular file is ever replaced: when something else is at path (a symbolic link, a
+// folder, a FIFO, a device) the write fails at the Target step and that thing stays as it is
+// (checked with lstat just before; a swap in between is not guarded against).
+//
 // Any failure before the rename leaves the previous file (or its absence) untouched and
 // removes the temporary file; a failure of the folder fsync is reported although the new
 // content is already in place (its durability is then not confirmed). A crash or kill at
@@ -22,7 +26,7 @@ namespace qx {
 
 class SafeFileWriter {
 public:
-    enum class Step { Open, Write, Sync, Close, Rename, SyncFolder };
+    enum class Step { Target, Open, Write, Sync, Close, Rename, SyncFolder };
 
     struct Result {
         bool ok = false;
@@ -49,6 +53,9 @@ public:
     static void setFaultHookForTesting(FaultHook hook);
 
     static const char* stepName(Step step);
+    // Failures that share a key have one cause (the folder, the step and errno), so that a
+    // cause is reported once however many files it stops.
+    static std::string failureKey(const std::string& path, const Result& result);
 };
 
 } // namespace qx

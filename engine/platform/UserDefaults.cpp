@@ -1,10 +1,15 @@
 #include "engine/platform/UserDefaults.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/SaveGuard.h"
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -28,9 +33,80 @@ int bindBytes(sqlite3_stmt* stmt, int index, const std::string& bytes) {
     return sqlite3_bind_blob64(stmt, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
 }
 
-bool pathExists(const std::string& p) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(p, ec));
+// A WAL journal starts with a 32-byte header: magic (either byte order of the checksums),
+// then the format version, big-endian.
+bool isJournalHeader(const unsigned char* h) {
+    const std::uint32_t magic = std::uint32_t(h[0]) << 24 | std::uint32_t(h[1]) << 16 | std::uint32_t(h[2]) << 8 | h[3];
+    const std::uint32_t version =
+        std::uint32_t(h[4]) << 24 | std::uint32_t(h[5]) << 16 | std::uint32_t(h[6]) << 8 | h[7];
+    return (magic == 0x377f0682 || magic == 0x377f0683) && version == 3007000;
+}
+
+// The first n bytes of the file; false when there are fewer.
+bool readHead(const std::string& path, void* buffer, std::size_t n) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    const ssize_t got = ::pread(fd, buffer, n, 0);
+    ::close(fd);
+    return got == ssize_t(n);
+}
+
+struct Problem {
+    std::string file, reason;
+    explicit operator bool() const { return !reason.empty(); }
+};
+
+// Why the file at path cannot be used as one of the database's files; "" when it can (or is
+// absent). capBytes 0: no cap. Sets size for a regular file.
+std::string unusable(const std::string& path, std::uint64_t capBytes, bool& present, std::uint64_t& size) {
+    const FileUtils::Info info = FileUtils::inspect(path);
+    present = info.kind != FileUtils::Kind::Absent;
+    size = info.size;
+    if (!present) return "";
+    if (info.kind == FileUtils::Kind::Unknown)
+        return std::string("cannot be looked at (") + std::strerror(info.errorNumber) + ")";
+    if (info.kind != FileUtils::Kind::Regular)
+        return std::string("is ") + FileUtils::kindName(info.kind) + ", not a regular file";
+    if (capBytes && info.size > capBytes)
+        return "is " + std::to_string(info.size) + " bytes, more than the " + std::to_string(capBytes) +
+               " a settings database can need";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::string("cannot be read (") + std::strerror(errno) + ")";
+    ::close(fd);
+    return "";
+}
+
+// The first of the database's three files that is present but unusable.
+Problem checkFiles(const std::string& path, bool& mainHoldsData) {
+    bool present = false;
+    std::uint64_t mainSize = 0, walSize = 0, size = 0;
+    if (std::string why = unusable(path, UserDefaults::kMaxFileBytes, present, mainSize); !why.empty())
+        return {path, why};
+    const bool mainPresent = present;
+    if (mainSize > 0) {
+        // A journal can hide a damaged database until its next checkpoint: the header tells.
+        static const char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                        'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+        char header[sizeof kMagic] = {};
+        if (!readHead(path, header, sizeof header) || std::memcmp(header, kMagic, sizeof kMagic) != 0)
+            return {path, "is not a settings database (damaged)"};
+    }
+    const std::string wal = path + "-wal";
+    if (std::string why = unusable(wal, UserDefaults::kMaxFileBytes, present, walSize); !why.empty()) return {wal, why};
+    if (present && walSize > 0) {
+        unsigned char header[32] = {};
+        if (!readHead(wal, header, sizeof header) || !isJournalHeader(header))
+            return {wal, "is not the journal of a settings database (damaged)"};
+        // SQLite deletes the journal of a database it finds empty: that would lose its pages.
+        if (mainSize == 0)
+            return {path, std::string(mainPresent ? "is empty" : "is missing") + " while its journal '" + wal +
+                              "' holds data"};
+    }
+    const std::string shm = path + "-shm";
+    // The index is rebuilt from the journal by the first connection, whatever it holds.
+    if (std::string why = unusable(shm, 0, present, size); !why.empty()) return {shm, why};
+    mainHoldsData = mainSize > 0;
+    return {};
 }
 
 } // namespace
@@ -54,26 +130,31 @@ void UserDefaults::closeLocked() {
     if (_db) sqlite3_close_v2(_db);
     _db = nullptr;
     _path.clear();
+    _memory = false;
 }
 
-bool UserDefaults::prepareLocked() {
+bool UserDefaults::prepareLocked(bool readOnly) {
     static const char* kSelect = "SELECT value FROM user_defaults WHERE key = ?1";
     static const char* kUpsert =
         "INSERT INTO user_defaults (key, value) VALUES (?1, ?2) "
         "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
     static const char* kDelete = "DELETE FROM user_defaults WHERE key = ?1";
-    return sqlite3_prepare_v3(_db, kSelect, -1, SQLITE_PREPARE_PERSISTENT, &_select, nullptr) == SQLITE_OK &&
-           sqlite3_prepare_v3(_db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &_upsert, nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v3(_db, kSelect, -1, SQLITE_PREPARE_PERSISTENT, &_select, nullptr) != SQLITE_OK) return false;
+    if (readOnly) return true;
+    return sqlite3_prepare_v3(_db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &_upsert, nullptr) == SQLITE_OK &&
            sqlite3_prepare_v3(_db, kDelete, -1, SQLITE_PREPARE_PERSISTENT, &_delete, nullptr) == SQLITE_OK;
 }
 
-// Opens and checks one file. `corrupt` tells a damaged file (worth setting aside) from
-// other failures (permissions, full disk), which must not cost the user the file.
-bool UserDefaults::openFileLocked(const std::string& path, std::string& failure, bool& corrupt) {
+// Opens and checks one file. `corrupt` tells a damaged file from other failures; neither
+// changes the file.
+bool UserDefaults::openFileLocked(const std::string& path, bool readOnly, std::string& failure, bool& corrupt) {
     corrupt = false;
-    int rc = sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int flags =
+        SQLITE_OPEN_NOFOLLOW | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    int rc = sqlite3_open_v2(path.c_str(), &_db, flags, nullptr);
     auto fail = [&](int code) {
         failure = _db && sqlite3_errcode(_db) == code ? sqlite3_errmsg(_db) : sqlite3_errstr(code);
+        if (const int e = _db ? sqlite3_system_errno(_db) : 0) failure += std::string(": ") + std::strerror(e);
         corrupt = isCorruptCode(code);
         closeLocked();
         return false;
@@ -81,10 +162,12 @@ bool UserDefaults::openFileLocked(const std::string& path, std::string& failure,
     if (rc != SQLITE_OK) return fail(rc);
     sqlite3_extended_result_codes(_db, 1);
     sqlite3_busy_timeout(_db, 2000);
-    // WAL with FULL sync: each commit is on disk when it returns. If the file system has no
-    // WAL support the database keeps its rollback journal, which is just as safe.
-    if (!execute(_db, "PRAGMA journal_mode = WAL", rc)) return fail(rc);
-    if (!execute(_db, "PRAGMA synchronous = FULL", rc)) return fail(rc);
+    if (!readOnly) {
+        // WAL with FULL sync: each commit is on disk when it returns. If the file system has
+        // no WAL support the database keeps its rollback journal, which is just as safe.
+        if (!execute(_db, "PRAGMA journal_mode = WAL", rc)) return fail(rc);
+        if (!execute(_db, "PRAGMA synchronous = FULL", rc)) return fail(rc);
+    }
     // A truncated or overwritten file often opens fine and fails later on some page; the
     // check reads every page now, which costs little for a settings file.
     sqlite3_stmt* check = nullptr;
@@ -102,11 +185,11 @@ bool UserDefaults::openFileLocked(const std::string& path, std::string& failure,
         corrupt = true;
         return false;
     }
-    if (!execute(_db,
-                 "CREATE TABLE IF NOT EXISTS user_defaults (key BLOB PRIMARY KEY NOT NULL, value BLOB NOT NULL)",
+    if (!readOnly &&
+        !execute(_db, "CREATE TABLE IF NOT EXISTS user_defaults (key BLOB PRIMARY KEY NOT NULL, value BLOB NOT NULL)",
                  rc))
         return fail(rc);
-    if (!prepareLocked()) {
+    if (!prepareLocked(readOnly)) {
         // A database with a table of that name in another shape is not ours to use.
         failure = sqlite3_errmsg(_db);
         closeLocked();
@@ -117,48 +200,14 @@ bool UserDefaults::openFileLocked(const std::string& path, std::string& failure,
     return true;
 }
 
-std::string UserDefaults::setAsideLocked(const std::string& path) {
-    std::string aside;
-    for (int n = 1;; ++n) {
-        aside = path + ".corrupt." + std::to_string(n);
-        if (!pathExists(aside) && !pathExists(aside + "-wal")) break;
-    }
-    // When even the rename fails the file stays where it is (never deleted): the next open
-    // fails again and the settings live in memory.
-    std::error_code ec;
-    fs::rename(path, aside, ec);
-    // The journal belongs to the damaged file: it goes with it, and the shared-memory index
-    // is rebuilt from nothing.
-    if (pathExists(path + "-wal")) fs::rename(path + "-wal", aside + "-wal", ec);
-    fs::remove(path + "-shm", ec);
-    fs::remove(path + "-journal", ec);
-    return aside;
-}
-
-bool UserDefaults::ensureOpenLocked() {
-    if (_db) return true;
-    if (_openFailed) return false;
-    const std::string path = FileUtils::getInstance()->getWritablePath() + kFileName;
-    std::string failure;
-    bool corrupt = false;
-    if (openFileLocked(path, failure, corrupt)) return true;
-    if (corrupt) {
-        std::string aside = setAsideLocked(path);
-        std::string again;
-        if (openFileLocked(path, again, corrupt)) {
-            QX_LOG_ERROR("settings", "'%s' was damaged (%s); moved to '%s', starting with empty settings",
-                         path.c_str(), failure.c_str(), aside.c_str());
-            return true;
-        }
-        failure += "; then " + again;
-    }
-    QX_LOG_ERROR("settings", "cannot open '%s' (%s); settings are kept in memory for this run", path.c_str(),
-                 failure.c_str());
+bool UserDefaults::openMemoryLocked() {
+    closeLocked();
     if (sqlite3_open_v2(":memory:", &_db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-        sqlite3_exec(_db, "CREATE TABLE user_defaults (key BLOB PRIMARY KEY NOT NULL, value BLOB NOT NULL)",
-                     nullptr, nullptr, nullptr) == SQLITE_OK &&
-        prepareLocked()) {
+        sqlite3_exec(_db, "CREATE TABLE user_defaults (key BLOB PRIMARY KEY NOT NULL, value BLOB NOT NULL)", nullptr,
+                     nullptr, nullptr) == SQLITE_OK &&
+        prepareLocked(false)) {
         _path.clear();
+        _memory = true;
         return true;
     }
     closeLocked();
@@ -166,27 +215,68 @@ bool UserDefaults::ensureOpenLocked() {
     return false;
 }
 
-// Damage found after opening (the file was overwritten under us): the same recovery as at
-// open. True when a fresh database is ready.
-bool UserDefaults::recoverFromCorruptionLocked(int rc) {
-    if (!isCorruptCode(rc) || _path.empty()) return false;
-    std::string path = _path;
-    closeLocked();
-    std::string aside = setAsideLocked(path);
+std::string UserDefaults::storePath() {
+    std::string folder = FileUtils::getInstance()->getWritablePath();
+    // NOFOLLOW refuses a link anywhere in the path: the folder is taken by its real path, so
+    // that only the file itself has to be no link.
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(folder, ec);
+    if (!ec && !real.empty()) {
+        folder = real.string();
+        if (folder.back() != '/') folder += '/';
+    }
+    return folder + kFileName;
+}
+
+// False when there is nothing to read yet (no database, and not asked to make one).
+bool UserDefaults::ensureOpenLocked(bool forWrite) {
+    if (_db) return true;
+    if (_openFailed) return false;
+    const std::string path = storePath();
+    bool holdsData = false;
+    if (const Problem problem = checkFiles(path, holdsData)) {
+        _unreadable = true;
+        SaveGuard::stopSaving(problem.file, problem.reason);
+        return openMemoryLocked();
+    }
+    if (!holdsData) {
+        // Nothing stored yet: the file is made by the first set, and only when saving is on.
+        if (!forWrite) return false;
+        if (!SaveGuard::isSavingAllowed()) return openMemoryLocked();
+    }
+    const bool readOnly = !SaveGuard::isSavingAllowed();
     std::string failure;
     bool corrupt = false;
-    if (openFileLocked(path, failure, corrupt)) {
-        QX_LOG_ERROR("settings", "'%s' was damaged (%s); moved to '%s', starting with empty settings",
-                     path.c_str(), sqlite3_errstr(rc), aside.c_str());
-        return true;
+    if (openFileLocked(path, readOnly, failure, corrupt)) return true;
+    if (holdsData) {
+        _unreadable = true;
+        SaveGuard::stopSaving(path, (corrupt ? "is damaged (" : "cannot be opened (") + failure + ")");
+    } else {
+        // SQLite retries a failed create in other ways and keeps the last errno; the folder says
+        // the real cause.
+        const std::string folder = path.substr(0, path.rfind('/') + 1);
+        if (::access(folder.c_str(), W_OK | X_OK) != 0)
+            failure = "the folder '" + folder + "' cannot be written: " + std::strerror(errno);
+        SaveGuard::reportFailure("create:" + path, "settings",
+                                 "cannot create '" + path + "' (" + failure +
+                                     "); settings are kept in memory for this run");
     }
-    QX_LOG_ERROR("settings", "'%s' was damaged and cannot be recreated (%s)", path.c_str(), failure.c_str());
-    return false;
+    return openMemoryLocked();
+}
+
+// Damage found after opening (the file was overwritten under us): the file is left alone and
+// the settings live in memory from here on. True when the memory store is ready.
+bool UserDefaults::recoverFromCorruptionLocked(int rc) {
+    if (!isCorruptCode(rc) || _memory || _path.empty()) return false;
+    const std::string path = _path;
+    _unreadable = true;
+    SaveGuard::stopSaving(path, std::string("became damaged while the program ran (") + sqlite3_errstr(rc) + ")");
+    return openMemoryLocked();
 }
 
 bool UserDefaults::readLocked(const std::string& key, std::string& value) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!ensureOpenLocked()) return false;
+        if (!ensureOpenLocked(false)) return false;
         sqlite3_reset(_select);
         bindBytes(_select, 1, key);
         int rc = sqlite3_step(_select);
@@ -208,8 +298,11 @@ bool UserDefaults::readLocked(const std::string& key, std::string& value) {
 
 bool UserDefaults::writeLocked(const std::string& key, const std::string* value) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!ensureOpenLocked()) return false;
+        if (!ensureOpenLocked(true)) return false;
+        // The reason was logged when saving stopped; the file is opened read-only then.
+        if (!_memory && !SaveGuard::isSavingAllowed()) return false;
         sqlite3_stmt* stmt = value ? _upsert : _delete;
+        if (!stmt) return false;
         sqlite3_reset(stmt);
         bindBytes(stmt, 1, key);
         if (value) bindBytes(stmt, 2, *value);
@@ -291,7 +384,8 @@ bool UserDefaults::deleteValueForKey(const std::string& key) {
 
 bool UserDefaults::flush() {
     std::lock_guard lock(_mutex);
-    if (!ensureOpenLocked()) return false;
+    if (!ensureOpenLocked(false)) return !_openFailed; // nothing stored yet: nothing to flush
+    if (_memory || !SaveGuard::isSavingAllowed()) return true;
     int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     // Busy means another connection is reading; the commits are durable all the same.
     if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY) {
@@ -306,10 +400,18 @@ std::string UserDefaults::getDatabasePath() {
     return _path;
 }
 
+bool UserDefaults::isUnreadable() {
+    std::lock_guard lock(_mutex);
+    if (!_db && !_openFailed) ensureOpenLocked(false);
+    return _unreadable;
+}
+
 void UserDefaults::resetForTesting() {
     std::lock_guard lock(_mutex);
     closeLocked();
     _openFailed = false;
+    _memory = false;
+    _unreadable = false;
 }
 
 } // namespace qx

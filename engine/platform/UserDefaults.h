@@ -8,13 +8,21 @@
 // into the main file and is never needed for durability.
 //
 // The database opens on first use, at the writable path of that moment, and stays there
-// until resetForTesting(). A file that is not a usable database (garbage, truncated, ...)
-// is renamed to "UserDefault.sqlite.corrupt.N" (first free N), an empty database replaces
-// it, and one error line says so. When no database can be opened at all the settings live
-// in memory for this run (one error line). Keys and values are arbitrary bytes; they only
-// ever reach SQLite as bound parameters.
+// until resetForTesting(). It is never opened through a symbolic link (SQLITE_OPEN_NOFOLLOW;
+// the folder is resolved to its real path first): a link to another program's database must
+// not be switched to WAL or get our table.
+//
+// A database that is absent (or an empty file without a journal) is created by the first
+// set; reads before that find nothing. A database, journal (-wal) or index (-shm) that is
+// present but unusable — not a regular file, unreadable, larger than kMaxFileBytes, damaged,
+// a journal without its database — is left exactly as it is: SaveGuard::stopSaving names
+// it, values set during the run live in memory, and reads find nothing. Once saving has
+// been stopped for any reason the file is opened read-only and sets do not reach it. When no
+// database can be created the settings live in memory for this run (one error line). Keys
+// and values are arbitrary bytes; they only ever reach SQLite as bound parameters.
 //
 // Thread-safe; meant for the main thread.
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -27,6 +35,8 @@ class UserDefaults {
 public:
     static UserDefaults* getInstance();
     static constexpr const char* kFileName = "UserDefault.sqlite";
+    // More than a settings database can need; its journal has the same cap.
+    static constexpr std::uint64_t kMaxFileBytes = std::uint64_t(64) << 20;
 
     // The stored text, or defaultValue when the key is missing (or cannot be read).
     std::string getStringForKey(const std::string& key, const std::string& defaultValue = {});
@@ -50,17 +60,21 @@ public:
 
     // The file in use; empty before the first use and when running in memory.
     std::string getDatabasePath();
+    // Where the database lives (or will): the writable folder's real path + kFileName.
+    static std::string storePath();
+    // The database file exists but its values could not be read (see the top).
+    bool isUnreadable();
     // Closes the database; the next use opens it again at the current writable path.
     void resetForTesting();
 
 private:
     UserDefaults() = default;
     ~UserDefaults();
-    bool ensureOpenLocked();
-    bool openFileLocked(const std::string& path, std::string& failure, bool& corrupt);
-    bool prepareLocked();
+    bool ensureOpenLocked(bool forWrite);
+    bool openFileLocked(const std::string& path, bool readOnly, std::string& failure, bool& corrupt);
+    bool openMemoryLocked();
+    bool prepareLocked(bool readOnly);
     void closeLocked();
-    std::string setAsideLocked(const std::string& path);
     bool recoverFromCorruptionLocked(int rc);
     bool readLocked(const std::string& key, std::string& value);
     bool writeLocked(const std::string& key, const std::string* value);
@@ -72,6 +86,8 @@ private:
     sqlite3_stmt* _delete = nullptr;
     std::string _path;
     bool _openFailed = false;
+    bool _memory = false;     // no file behind _db
+    bool _unreadable = false; // the file is there but unusable
 };
 
 } // namespace qx

@@ -80,7 +80,7 @@ BMFont* BMFont::load(const std::string& fntFile) {
         return nullptr;
     }
     if (auto it = cache().find(full); it != cache().end()) return it->second.get();
-    std::string text = files->getStringFromFile(full);
+    std::string text = files->getStringFromFile(full, FileUtils::kMaxTextResourceBytes);
     if (text.empty()) {
         QX_LOG_ERROR("label", "bitmap font \"%s\" is empty or unreadable", full.c_str());
         return nullptr;

@@ -74,7 +74,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName) {
         return false;
     }
     if (_loadedFiles.count(full)) return true;
-    std::string text = files->getStringFromFile(full);
+    std::string text = files->getStringFromFile(full, FileUtils::kMaxTextResourceBytes);
     pugi::xml_document doc;
     pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
     if (text.empty() || !parsed) {

@@ -48,7 +48,7 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
         QX_LOG_ERROR("particle", "particle file '%s' not found", plistFile.c_str());
         return nullptr;
     }
-    std::string text = files->getStringFromFile(path);
+    std::string text = files->getStringFromFile(path, FileUtils::kMaxTextResourceBytes);
     if (text.empty()) {
         QX_LOG_ERROR("particle", "particle file '%s' is empty or unreadable", plistFile.c_str());
         return nullptr;

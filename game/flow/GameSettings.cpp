@@ -2,6 +2,7 @@
 #include "_common/JsonUtil.h"
 #include "_common/PathManager.h"
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 #include "game/flow/infoFileCodec.h"
 #include <algorithm>
 #include <cerrno>
@@ -296,8 +297,7 @@ void GameSettings::deleteUnusedGameFile(const std::string& fileName, int ignoreS
 void GameSettings::deleteGameFile(const std::string& fileName) const {
     const std::string path = getGameDataFullPath(fileName);
     if (path.empty()) return;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-    if (std::remove(path.c_str()) != 0)
-        QX_LOG_ERROR(kLog, "cannot delete game file '%s': %s", fileName.c_str(), std::strerror(errno));
+    // Regular files only, never while saving is stopped; a failure is said once per cause.
+    if (qx::FileUtils::inspect(path).kind == qx::FileUtils::Kind::Regular)
+        qx::FileUtils::getInstance()->removeFile(path);
 }

@@ -3,6 +3,7 @@
 #include "_common/JsonUtil.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/SaveGuard.h"
 #include <rapidjson/writer.h>
 
 namespace {
@@ -38,14 +39,33 @@ bool infoFile::write(const std::string& path, const std::function<void(Writer&)>
     return qx::FileUtils::getInstance()->writeStringToFile(content, path); // logs a failure
 }
 
-std::string infoFile::readText(const std::string& path, const char* fileName) {
-    qx::FileUtils* files = qx::FileUtils::getInstance();
-    if (!files->isFileExist(path)) return "";
-    const std::vector<unsigned char> data = files->getDataFromFile(path); // logs a failed read
-    if (data.empty()) return "";
-    std::string text = AESDecryptWithDevice(data);
-    if (text.empty()) QX_LOG_ERROR(kLog, "%s does not decrypt (damaged, or written on another installation)", fileName);
-    return text;
+infoFile::ReadResult infoFile::read(const std::string& path) {
+    ReadResult r;
+    // No links: the writer would replace the link, not what it points to.
+    qx::FileUtils::ReadResult file = qx::FileUtils::getInstance()->readFile(path, kMaxFileBytes, false);
+    if (file.status == qx::FileUtils::ReadResult::Status::Absent) return r;
+    r.status = ReadResult::Status::Damaged;
+    if (!file) {
+        r.problem = file.problem;
+        return r;
+    }
+    if (file.data.empty()) {
+        r.problem = "is empty";
+        return r;
+    }
+    r.text = AESDecryptWithDevice(file.data);
+    if (r.text.empty()) {
+        r.problem = "does not decrypt (damaged, or written by another installation)";
+        return r;
+    }
+    r.status = ReadResult::Status::Ok;
+    return r;
+}
+
+std::string infoFile::readAtStart(const std::string& path) {
+    ReadResult r = read(path);
+    if (r.status == ReadResult::Status::Damaged) qx::SaveGuard::stopSaving(path, r.problem);
+    return std::move(r.text);
 }
 
 bool infoFile::parse(const std::string& text, rapidjson::Document& doc, const char* fileName) {

@@ -4,6 +4,7 @@
 // false), encrypted with the device key (lowercase hex), then "\n". Files are replaced only
 // through FileUtils::writeDataToFile (SafeFileWriter: temporary file, fsync, rename, folder
 // fsync), so a failed or interrupted write leaves the previous file whole. Main thread.
+#include <cstddef>
 #include <functional>
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
@@ -25,9 +26,23 @@ void writeString(Writer& writer, std::string_view text);
 std::string encode(const std::function<void(Writer&)>& writeValue);
 // encode, then replaces the file at path. False on failure (one error line).
 bool write(const std::string& path, const std::function<void(Writer&)>& writeValue);
-// The decrypted text of the file at path; "" for a missing or empty file, and for one that
-// decrypts to nothing (one error line naming fileName).
-std::string readText(const std::string& path, const char* fileName);
+// An info file never needs more than this.
+constexpr std::size_t kMaxFileBytes = std::size_t(1) << 20;
+
+// The decrypted text of the file at path, or why there is none. Absent: no file (a first
+// start). Damaged: present but not readable as an info file — not a regular file (a link
+// included), unreadable, empty (the writer never leaves one), larger than kMaxFileBytes, or
+// not decrypting; problem continues the sentence "'<path>' …". Never logs.
+struct ReadResult {
+    enum class Status { Ok, Absent, Damaged };
+    Status status = Status::Absent;
+    std::string text;
+    std::string problem;
+};
+ReadResult read(const std::string& path);
+// Reads the file for a start-up load: the text, or "" for an absent file; a damaged one
+// stops saving (qx::SaveGuard names it) and gives "".
+std::string readAtStart(const std::string& path);
 // Parses text with the safe parser (no recursion, depth limit) into doc; false with one error
 // line naming fileName.
 bool parse(const std::string& text, rapidjson::Document& doc, const char* fileName);

@@ -1,6 +1,7 @@
 #include "game/flow/introScene.h"
 #include "_common/AdsManager.h"
 #include "_common/LocalizeManager.h"
+#include "_common/PathManager.h"
 #include "_common/PlatformManager.h"
 #include "_common/SoundManager.h"
 #include "_common/StrUtil.h"
@@ -19,6 +20,7 @@
 #include "engine/scene/Sprite.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/mainScene.h"
+#include "game/gameLayer.h"
 #include "game/ui/alertBox.h"
 #include <algorithm>
 #include <cstdlib>
@@ -53,8 +55,10 @@ bool introScene::init() {
     // The server's user record, which is to own the two info records and load them, does not
     // exist yet: they load here, once per run, before any screen reads a setting. The
     // server's start-up hook follows for the same reason.
+    PathManager::getInstance()->reportUnwritableFolders();
     privateInfo().load();
     publicInfo().load();
+    gameLayer::checkSavePointFiles();
     appHooks().ready();
     const Size win = gm->getWinSize();
     ColorLayer* layout = ColorLayer::create(Color4B(255, 255, 255, 255), win.width, win.height);

@@ -1,10 +1,10 @@
 #include "game/flow/mainScene.h"
 #include "_common/LocalizeManager.h"
 #include "engine/base/RefPtr.h"
-#include "_common/PathManager.h"
 #include "_common/SoundManager.h"
 #include "engine/actions/FadeTo.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Scene.h"
@@ -65,7 +65,9 @@ bool mainScene::init() {
     addChild(_tintLayer, kTintZ);
     gm->setParentLayer(this);
     const std::string current = gm->getCurGameDataFullPath();
-    if (!current.empty() && PathManager::getInstance()->isExist(current))
+    // Whatever is there (a FIFO, a link, ...) goes to the play field, whose reader says why it
+    // cannot be continued and keeps it from being replaced; only absence is a new start.
+    if (!current.empty() && FileUtils::inspect(current).kind != FileUtils::Kind::Absent)
         gm->startGame(gm->getSavePointIdx(), current); // an interrupted game goes on at once
     else
         gm->changeScene(SCENE_MAIN, false);

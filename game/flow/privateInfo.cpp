@@ -1,14 +1,60 @@
 #include "_common/privateInfo.h"
+#include "_common/CipherKeys.h"
+#include "_common/JsonUtil.h"
 #include "_common/PathManager.h"
 #include "engine/base/Log.h"
+#include "engine/platform/SaveGuard.h"
 #include "game/flow/GameSettings.h"
 #include "game/flow/infoFileCodec.h"
+
+namespace {
+
+// Takes the settings from text ({"D": settings}); false when text is not JSON or "D" is
+// neither null nor an object, with why in problem. sawD: the document had "D". Strict (the
+// file on disk, which the writer always fills): a document without a settings object fails.
+bool applySettings(const std::string& text, bool strict, std::string& problem, bool& sawD) {
+    sawD = false;
+    rapidjson::Document doc;
+    std::string why;
+    if (!parseJsonSafely(text, doc, &why)) {
+        problem = "is not valid JSON (" + why + ")";
+        return false;
+    }
+    const rapidjson::Value* found = nullptr;
+    if (doc.IsObject())
+        if (const auto member = doc.FindMember("D"); member != doc.MemberEnd()) found = &member->value;
+    if (strict && (!found || found->IsNull())) {
+        problem = "holds no settings object";
+        return false;
+    }
+    if (!found) return true;
+    sawD = true;
+    const rapidjson::Value& value = *found;
+    if (value.IsNull()) return true;
+    // Taking defaults from a number or a text would wipe every setting.
+    if (!value.IsObject()) {
+        problem = "holds a \"D\" that is not an object";
+        return false;
+    }
+    persistedGameSettings().resetLoadedJsonData(&value);
+    return true;
+}
+
+} // namespace
 
 std::string privateInfo::getFilePath() { return PathManager::getInstance()->getConfigPath() + kFileName; }
 
 void privateInfo::load() {
-    const std::string text = infoFile::readText(getFilePath(), kFileName);
-    if (!text.empty()) resetData(text, false);
+    // Under a UID drawn for this run the file cannot decrypt: it is not damaged, only unread
+    // (the reason was logged when saving stopped).
+    if (CipherKeys::isInstalledUIDForThisRunOnly()) return;
+    const std::string path = getFilePath();
+    const std::string text = infoFile::readAtStart(path); // a damaged file stops saving
+    if (text.empty()) return;
+    std::string problem;
+    bool sawD = false;
+    if (!applySettings(text, true, problem, sawD))
+        qx::SaveGuard::stopSaving(path, problem + "; settings left at their defaults");
 }
 
 bool privateInfo::save() {
@@ -18,20 +64,12 @@ bool privateInfo::save() {
 
 bool privateInfo::resetData(const std::string& text, bool saveAfter) {
     if (text.empty()) return true;
-    rapidjson::Document doc;
-    if (!infoFile::parse(text, doc, kFileName)) return false;
-    if (!doc.IsObject()) return true;
-    const auto member = doc.FindMember("D");
-    if (member == doc.MemberEnd()) return true;
-    const rapidjson::Value& value = member->value;
-    if (!value.IsNull()) {
-        // Taking defaults from a number or a text would wipe every setting.
-        if (!value.IsObject()) {
-            QX_LOG_ERROR("settings", "%s: \"D\" is not an object; settings unchanged", kFileName);
-            return false;
-        }
-        persistedGameSettings().resetLoadedJsonData(&value);
+    std::string problem;
+    bool sawD = false;
+    if (!applySettings(text, false, problem, sawD)) {
+        QX_LOG_ERROR("settings", "%s %s; settings unchanged", kFileName, problem.c_str());
+        return false;
     }
-    if (saveAfter) save();
+    if (sawD && saveAfter) save();
     return true;
 }

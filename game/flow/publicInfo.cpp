@@ -1,12 +1,22 @@
 #include "_common/publicInfo.h"
+#include "_common/CipherKeys.h"
+#include "_common/JsonUtil.h"
 #include "_common/PathManager.h"
+#include "engine/platform/SaveGuard.h"
 #include "game/flow/infoFileCodec.h"
 
 std::string publicInfo::getFilePath() { return PathManager::getInstance()->getConfigPath() + kFileName; }
 
 void publicInfo::load() {
-    const std::string text = infoFile::readText(getFilePath(), kFileName);
-    if (!text.empty()) resetData(text, false);
+    // Under a UID drawn for this run the file cannot decrypt: it is not damaged, only unread
+    // (the reason was logged when saving stopped).
+    if (CipherKeys::isInstalledUIDForThisRunOnly()) return;
+    const std::string path = getFilePath();
+    const std::string text = infoFile::readAtStart(path); // a damaged file stops saving
+    if (text.empty()) return;
+    rapidjson::Document doc;
+    std::string why;
+    if (!parseJsonSafely(text, doc, &why)) qx::SaveGuard::stopSaving(path, "is not valid JSON (" + why + ")");
 }
 
 bool publicInfo::save() {

@@ -3,7 +3,10 @@
 //
 // Exit status: 0 when the engine ended (window closed, frame limit, Engine::end); 1 when
 // start-up failed (no display, another instance on the data folder, essential content missing
-// or damaged, ...) or the screenshot could not be written; 2 for a bad command line or script.
+// or damaged, ...) or the screenshot could not be written; 2 for a bad command line or script;
+// 3 when the run ended but did not save everything it played (a stored file present but
+// unreadable stopped saving, or the data folder could not be written; the messages say which
+// file and why, and a last line repeats the first cause).
 #include "platform/desktop/AutoPlayer.h"
 #include "platform/desktop/CommandLine.h"
 #include "platform/desktop/DataFolderLock.h"
@@ -15,6 +18,7 @@
 #include "engine/base/Random.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/SaveGuard.h"
 #include "game/flow/AppDelegate.h"
 #include <cstdio>
 #include <filesystem>
@@ -114,5 +118,10 @@ int main(int argc, char** argv) {
     // Ended another way (window closed, --frames): the summary still goes out.
     if (options.turns) player.printSummary();
     host.shutdown();
+    if (status == 0 && qx::SaveGuard::hadProblems()) {
+        std::fprintf(stderr, "%s: not everything this run played was saved: %s\n", kProgram,
+                     qx::SaveGuard::firstProblem().c_str());
+        status = 3;
+    }
     return status;
 }

@@ -1,6 +1,13 @@
 #include "_common/CipherKeys.h"
+#include "_common/PathManager.h"
 #include "_common/StrUtil.h"
+#include "_common/privateInfo.h"
+#include "_common/publicInfo.h"
+#include "engine/platform/SaveGuard.h"
 #include "tests/common/CipherTestEnvironment.h"
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 #include <sys/time.h>
 
 namespace {
@@ -57,12 +64,69 @@ TEST_F(InstalledUID, AnotherInstallationDrawsAnotherUID) {
     EXPECT_NE(CipherKeys::getInstalledUID(), first);
 }
 
-TEST_F(InstalledUID, AnEntryThatDecryptsToNothingIsReplacedByANewUID) {
+// A new UID would make everything keyed on the old one unreadable for good: it is only drawn
+// for this run, never stored, and saving stops.
+TEST_F(InstalledUID, AnEntryThatDecryptsToNothingIsKeptAndStopsSaving) {
     qx::UserDefaults* store = qx::UserDefaults::getInstance();
-    store->setStringForKey(CipherKeys::uidEntryKey(), AESEncrypt("   ", kPassPhrase));
+    const std::string damaged = AESEncrypt("   ", kPassPhrase);
+    store->setStringForKey(CipherKeys::uidEntryKey(), damaged);
+    qx::test::LogCapture log;
     const std::string uid = CipherKeys::getInstalledUID();
     EXPECT_FALSE(uid.empty());
-    EXPECT_EQ(store->getStringForKey(CipherKeys::uidEntryKey(), ""), AESEncrypt(uid, kPassPhrase));
+    EXPECT_TRUE(CipherKeys::isInstalledUIDForThisRunOnly());
+    EXPECT_FALSE(qx::SaveGuard::isSavingAllowed());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("does not decrypt") && log.contains(qx::UserDefaults::storePath()));
+    qx::SaveGuard::resetForTesting();
+    EXPECT_EQ(store->getStringForKey(CipherKeys::uidEntryKey(), ""), damaged) << "the entry stays as it was";
+}
+
+TEST_F(InstalledUID, NoNewUIDIsStoredWhileFilesKeyedOnAnEarlierOneExist) {
+    for (const char* name : {privateInfo::kFileName, publicInfo::kFileName}) {
+        SCOPED_TRACE(name);
+        qx::SaveGuard::resetForTesting();
+        CipherKeys::resetForTesting();
+        qx::UserDefaults::getInstance()->resetForTesting();
+        const std::string earlier = PathManager::getInstance()->getConfigPath() + name;
+        std::ofstream(earlier) << "written under a UID that the settings no longer hold\n";
+        qx::test::LogCapture log;
+        EXPECT_FALSE(CipherKeys::getInstalledUID().empty());
+        EXPECT_TRUE(CipherKeys::isInstalledUIDForThisRunOnly());
+        EXPECT_FALSE(qx::SaveGuard::isSavingAllowed());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains(earlier) && log.contains("holds no installation key"));
+        EXPECT_FALSE(std::filesystem::exists(qx::UserDefaults::storePath())) << "nothing was stored";
+        std::filesystem::remove(earlier);
+    }
+    // Without them it is a first start: the UID is stored.
+    qx::SaveGuard::resetForTesting();
+    CipherKeys::resetForTesting();
+    const std::string uid = CipherKeys::getInstalledUID();
+    EXPECT_FALSE(CipherKeys::isInstalledUIDForThisRunOnly());
+    EXPECT_EQ(qx::UserDefaults::getInstance()->getStringForKey(CipherKeys::uidEntryKey(), ""),
+              AESEncrypt(uid, kPassPhrase));
+}
+
+TEST_F(InstalledUID, AnUnreadableStoreGetsNoNewUID) {
+    const std::string uid = CipherKeys::getInstalledUID();
+    const std::string path = qx::UserDefaults::storePath();
+    qx::UserDefaults::getInstance()->resetForTesting();
+    CipherKeys::resetForTesting();
+    // What was stored stays where it is while a FIFO stands in for the database.
+    std::filesystem::rename(path, path + ".kept");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    qx::test::LogCapture log;
+    const std::string drawn = CipherKeys::getInstalledUID();
+    EXPECT_NE(drawn, uid);
+    EXPECT_TRUE(CipherKeys::isInstalledUIDForThisRunOnly());
+    EXPECT_TRUE(log.contains(path) && log.contains("FIFO"));
+    // Mended: the old UID is back.
+    std::filesystem::remove(path);
+    std::filesystem::rename(path + ".kept", path);
+    qx::SaveGuard::resetForTesting();
+    qx::UserDefaults::getInstance()->resetForTesting();
+    CipherKeys::resetForTesting();
+    EXPECT_EQ(CipherKeys::getInstalledUID(), uid);
 }
 
 TEST_F(InstalledUID, TheDeviceKeyIsThePassPhraseThenTheUID) {
@@ -82,13 +146,14 @@ TEST_F(InstalledUID, ThePassPhraseComesFromTheBuildSettings) {
     EXPECT_TRUE(StrUtil::IsOnlyAlphabet(shipped));
 }
 
-TEST_F(InstalledUID, AMissingPassPhraseIsReportedOnceWithoutTheValue) {
+TEST_F(InstalledUID, AMissingPassPhraseIsReportedOnceWithoutTheValueAndStopsSaving) {
     ASSERT_TRUE(qx::AppSettings::getInstance()->loadFromString(R"({"app":{"packageId":"x"}})", "test settings"));
     qx::test::LogCapture log;
     EXPECT_EQ(CipherKeys::getAppEncKey(), "");
     EXPECT_EQ(CipherKeys::getAppEncKey(), "");
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_TRUE(log.contains("app.passPhrase"));
+    EXPECT_TRUE(log.contains("app.passPhrase") && log.contains("test settings"));
+    EXPECT_FALSE(qx::SaveGuard::isSavingAllowed()) << "what is saved without it no other build reads";
 }
 
 } // namespace

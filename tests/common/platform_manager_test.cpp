@@ -12,8 +12,10 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/TestSupport.h"
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -605,15 +607,39 @@ TEST_F(DeviceUidTest, AnotherAppsUidIsTakenAsItIs) {
     EXPECT_EQ(read(uidFile()), "OTHER-APP-UID\nsecond line");
 }
 
-TEST_F(DeviceUidTest, LongLinesAreCutAndEmptyFilesReplaced) {
+TEST_F(DeviceUidTest, LongLinesAreCut) {
     ASSERT_TRUE(paths->createFolder(dir.file("sd/Calderwisp/")));
     write(uidFile(), std::string(5000, 'u'));
     EXPECT_EQ(pm->getDeviceUID(), std::string(1023, 'u'));
-    pm->resetForTesting();
-    pm->setInstalledUidSource([] { return std::string("INSTALLED-UID"); });
-    write(uidFile(), "");
-    EXPECT_EQ(pm->getDeviceUID(), "INSTALLED-UID");
-    EXPECT_EQ(read(uidFile()), "INSTALLED-UID");
+}
+
+// The file belongs to whichever app wrote it: one that is there but cannot be read is never
+// replaced, and a FIFO in its place does not block.
+TEST_F(DeviceUidTest, AFileThatIsThereButUnreadableIsLeftAsItIs) {
+    ASSERT_TRUE(paths->createFolder(dir.file("sd/Calderwisp/")));
+    struct Case {
+        const char* what;
+        const char* expected;
+        void (*make)(const std::string& path);
+    } cases[] = {
+        {"empty", "is empty", [](const std::string& p) { write(p, ""); }},
+        {"a FIFO", "not a regular file", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        {"a folder", "not a regular file", [](const std::string& p) { std::filesystem::create_directory(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(uidFile());
+        c.make(uidFile());
+        const auto before = std::filesystem::symlink_status(uidFile()).type();
+        pm->resetForTesting();
+        pm->setInstalledUidSource([] { return std::string("INSTALLED-UID"); });
+        qx::test::LogCapture log;
+        EXPECT_EQ(pm->getDeviceUID(), "INSTALLED-UID");
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains(uidFile()) && log.contains(c.expected)) << log.lines()[0];
+        EXPECT_EQ(std::filesystem::symlink_status(uidFile()).type(), before);
+    }
+    std::filesystem::remove_all(uidFile());
 }
 
 TEST_F(DeviceUidTest, UnwritableFileLeavesTheInstalledUidForThisRun) {

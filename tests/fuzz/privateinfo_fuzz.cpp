@@ -3,6 +3,7 @@
 // must stay within the game's ranges, be saved again, and load back to the same settings.
 #include "_common/JsonUtil.h"
 #include "_common/privateInfo.h"
+#include "engine/platform/SaveGuard.h"
 #include "game/flow/GameSettings.h"
 #include "tests/fuzz/FuzzEnvironment.h"
 #include <fstream>
@@ -44,7 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     GameSettings& s = settings();
     s.resetSettingsToDefaults();
+    qx::SaveGuard::resetForTesting(); // every input is a start of its own
     privateInfo().load();
+    // A damaged file stops saving; the codec's round trip is checked all the same.
+    qx::SaveGuard::resetForTesting();
 
     FUZZ_CHECK(s.getInitBallCnt() >= 1);
     FUZZ_CHECK(s.getPlaySpeed() >= 1.0 && s.getPlaySpeed() <= 2.0);

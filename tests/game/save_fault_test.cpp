@@ -6,6 +6,7 @@
 #include "_common/PathManager.h"
 #include "_common/privateInfo.h"
 #include "engine/platform/SafeFileWriter.h"
+#include "engine/platform/SaveGuard.h"
 #include "tests/game/GameFieldFixture.h"
 #include <cerrno>
 #include <filesystem>
@@ -93,6 +94,7 @@ TEST_F(SaveFaultTest, AFailedSaveKeepsTheLastSavedTurnForTheNextStart) {
     for (const Fault& c : faults()) {
         SCOPED_TRACE(c.what);
         SafeFileWriter::setFaultHookForTesting({});
+        qx::SaveGuard::resetForTesting(); // each case is a run of its own
         fs::remove_all(PathManager::getInstance()->getDocumentPath());
         gm()->resetForTesting();
         runMainScene();

@@ -422,12 +422,14 @@ TEST_F(SaveFileTest, DamagedFilesStartANewGame) {
         EXPECT_TRUE(log.contains("[game] ")) << "one line says why";
     }
     // Not a file at all.
-    for (const std::string& path : {gm()->getGameDataFullPath("missing.dat"), PathManager::getInstance()->getDocumentPath()}) {
+    for (const auto& [path, expected] :
+         {std::pair{gm()->getGameDataFullPath("missing.dat"), std::string("[game] no saved game")},
+          std::pair{PathManager::getInstance()->getDocumentPath(), std::string("is a folder, not a regular file")}}) {
         SCOPED_TRACE(path);
         LogCapture log;
         openField(path);
         EXPECT_FALSE(field()->isResumed());
-        EXPECT_TRUE(log.contains("[game] no saved game"));
+        EXPECT_TRUE(log.contains(expected)) << ::testing::PrintToString(log.lines());
     }
 }
 

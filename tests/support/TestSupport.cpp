@@ -2,10 +2,23 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/core/Engine.h"
 #include "engine/core/View.h"
+#include "engine/platform/SaveGuard.h"
 #include <cstdlib>
 #include <filesystem>
 
 namespace qx::test {
+
+namespace {
+// Every test is a run of its own as far as saving goes: one that stopped saving must not
+// silence the writes of the next.
+class FreshSaveGuard : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { SaveGuard::resetForTesting(); }
+};
+[[maybe_unused]] const bool g_freshSaveGuard = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSaveGuard);
+    return true;
+}();
+} // namespace
 
 void EngineTest::SetUp() {
     Engine* e = Engine::getInstance();

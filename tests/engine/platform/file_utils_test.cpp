@@ -1,9 +1,15 @@
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/SaveGuard.h"
 #include "tests/support/TestSupport.h"
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qx;
 namespace fs = std::filesystem;
@@ -189,6 +195,122 @@ TEST(WritablePath, FollowsTheSetFolderThenXdgThenHome) {
     ScopedEnv xdg("XDG_DATA_HOME", nullptr);
     EXPECT_EQ(files->getWritablePath(), tmp.file("home") + "/.local/share/quillix/");
     EXPECT_TRUE(fs::is_directory(tmp.file("home/.local/share/quillix")));
+}
+
+// A relative folder made every lookup of its files go to the resources: the settings looked
+// absent, and the clean-up that follows a first start deleted the saved game.
+TEST(WritablePath, ARelativeFolderIsResolvedOnceAgainstTheCurrentDirectory) {
+    test::TempDir tmp;
+    FileUtils* files = FileUtils::getInstance();
+    const fs::path previous = fs::current_path();
+    fs::current_path(tmp.path());
+    files->setWritablePath("save/./data");
+    fs::current_path(previous); // a later change of directory does not move the folder
+    const std::string folder = files->getWritablePath();
+    EXPECT_EQ(folder, fs::path(tmp.path()).lexically_normal().string() + "/save/data/");
+    EXPECT_TRUE(fs::is_directory(tmp.file("save/data")));
+    writeFile(folder + "privateinfo.dat", "kept");
+    EXPECT_TRUE(files->isFileExist(folder + "privateinfo.dat"));
+    EXPECT_EQ(files->getStringFromFile(folder + "privateinfo.dat"), "kept");
+    EXPECT_TRUE(files->isInWritablePath(folder + "privateinfo.dat"));
+    EXPECT_FALSE(files->isInWritablePath(tmp.file("save/elsewhere")));
+    files->setWritablePath("");
+}
+
+// Opened without blocking and checked with fstat: a FIFO, a folder or a device in the place of
+// a file is refused at once, a link only when asked, and every read has its cap.
+TEST(FileReads, TakeRegularFilesWithinTheirCapOnly) {
+    test::TempDir tmp;
+    FileUtils* files = FileUtils::getInstance();
+    using Status = FileUtils::ReadResult::Status;
+    writeFile(tmp.file("file"), "12345");
+    ASSERT_EQ(::mkfifo(tmp.file("fifo").c_str(), 0644), 0);
+    fs::create_directory(tmp.file("folder"));
+    fs::create_symlink(tmp.file("file"), tmp.file("link"));
+    fs::create_symlink(tmp.file("none"), tmp.file("dangling"));
+    struct Case {
+        std::string path;
+        std::size_t cap;
+        bool followLinks;
+        Status status;
+        const char* problem;
+    } cases[] = {
+        {tmp.file("file"), 5, true, Status::Ok, ""},
+        {tmp.file("file"), 4, true, Status::TooLarge, "is 5 bytes, more than the 4"},
+        {tmp.file("absent"), 5, true, Status::Absent, "does not exist"},
+        {tmp.file("fifo"), 5, true, Status::NotRegular, "is a FIFO, not a regular file"},
+        {tmp.file("folder"), 5, true, Status::NotRegular, "is a folder, not a regular file"},
+        {"/dev/zero", 5, true, Status::NotRegular, "is a device, not a regular file"},
+        {tmp.file("link"), 5, true, Status::Ok, ""},
+        {tmp.file("link"), 5, false, Status::NotRegular, "is a symbolic link, not a regular file"},
+        {tmp.file("dangling"), 5, true, Status::NotRegular, "symbolic link to nothing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + (c.followLinks ? "" : " (no links)"));
+        // A read that blocked would never come back: it runs aside, and a writer set free.
+        auto read = std::async(std::launch::async, [&] { return files->readFile(c.path, c.cap, c.followLinks); });
+        if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the read blocked";
+            const int unblock = ::open(tmp.file("fifo").c_str(), O_WRONLY | O_NONBLOCK);
+            read.wait();
+            ::close(unblock);
+            continue;
+        }
+        const FileUtils::ReadResult r = read.get();
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.problem.find(c.problem), std::string::npos) << r.problem;
+        EXPECT_EQ(r.data.size(), c.status == Status::Ok ? 5u : 0u);
+    }
+    // Resource reads log the same reason once, with the name they were asked for.
+    test::LogCapture log;
+    EXPECT_TRUE(files->getDataFromFile(tmp.file("file"), 4).empty());
+    EXPECT_TRUE(files->getStringFromFile(tmp.file("fifo")).empty());
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_TRUE(log.contains("more than the 4"));
+    EXPECT_TRUE(log.contains(tmp.file("fifo")) && log.contains("FIFO"));
+}
+
+TEST(FileWrites, ACauseIsReportedOnceAndNothingInTheWritableFolderChangesOnceSavingStopped) {
+    test::TempDir tmp;
+    FileUtils* files = FileUtils::getInstance();
+    files->setWritablePath(tmp.file("data"));
+    const std::string folder = files->getWritablePath();
+    {
+        test::LogCapture log;
+        for (int i = 0; i < 8; ++i)
+            EXPECT_FALSE(files->writeStringToFile("x", folder + "missing/" + std::to_string(i)));
+        ASSERT_EQ(log.lines().size(), 1u) << "one cause, one line";
+        EXPECT_TRUE(log.contains("the folder '" + folder + "missing' does not exist"));
+        EXPECT_TRUE(SaveGuard::hadProblems());
+    }
+    writeFile(folder + "kept", "old");
+    writeFile(tmp.file("outside"), "old");
+    SaveGuard::stopSaving(folder + "privateinfo.dat", "is damaged");
+    test::LogCapture log;
+    EXPECT_FALSE(files->writeStringToFile("new", folder + "kept"));
+    EXPECT_FALSE(files->removeFile(folder + "kept"));
+    EXPECT_EQ(files->getStringFromFile(folder + "kept"), "old");
+    EXPECT_TRUE(log.lines().empty()) << "the reason was given when saving stopped";
+    // Outside the writable folder (a screenshot, say) writing goes on.
+    EXPECT_TRUE(files->writeStringToFile("new", tmp.file("outside")));
+    EXPECT_EQ(files->getStringFromFile(tmp.file("outside")), "new");
+    files->setWritablePath("");
+}
+
+TEST(FileWrites, RemoveFileDeletesRegularFilesOnly) {
+    test::TempDir tmp;
+    FileUtils* files = FileUtils::getInstance();
+    writeFile(tmp.file("file"), "x");
+    fs::create_directory(tmp.file("folder"));
+    fs::create_symlink(tmp.file("file"), tmp.file("link"));
+    test::LogCapture log;
+    EXPECT_FALSE(files->removeFile(tmp.file("link")));
+    EXPECT_FALSE(files->removeFile(tmp.file("folder")));
+    EXPECT_EQ(log.lines().size(), 2u);
+    EXPECT_TRUE(fs::is_symlink(tmp.file("link")) && fs::is_directory(tmp.file("folder")));
+    EXPECT_TRUE(files->removeFile(tmp.file("file")));
+    EXPECT_FALSE(fs::exists(tmp.file("file")));
+    EXPECT_TRUE(files->removeFile(tmp.file("file"))) << "already gone";
 }
 
 TEST(ResourceRoot, ComesFromTheEnvironmentThenTheInstalledFolderThenBesideTheProgram) {

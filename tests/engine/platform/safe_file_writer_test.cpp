@@ -139,13 +139,54 @@ TEST_F(SafeWrite, AWriteThatMakesNoProgressFailsInsteadOfLooping) {
 TEST_F(SafeWrite, RealFailuresAreReportedToo) {
     EXPECT_EQ(SafeFileWriter::write(tmp.file("no/such/folder/file"), "x", 1).errorNumber, ENOENT);
     EXPECT_EQ(SafeFileWriter::write("", "x", 1).errorNumber, EINVAL);
-    // A folder in the way of the rename.
-    fs::create_directory(tmp.file("folder"));
-    std::ofstream(tmp.file("folder/inside")) << "x";
-    const SafeFileWriter::Result r = SafeFileWriter::write(tmp.file("folder"), "x", 1);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.step, Step::Rename);
-    EXPECT_EQ(readFile(tmp.file("folder/inside")), "x");
+    // A permission error of the folder is not "No such file".
+    const SafeFileWriter::Result missing = SafeFileWriter::write(tmp.file("no/such/folder/file"), "x", 1);
+    EXPECT_NE(missing.message.find("the folder '" + tmp.file("no/such/folder") + "' does not exist"), std::string::npos)
+        << missing.message;
+}
+
+// rename() would put the new file in the place of whatever is there: a link would lose its
+// target, a FIFO its readers. Only a regular file is ever replaced.
+TEST_F(SafeWrite, AnythingButARegularFileIsLeftAsItIs) {
+    std::ofstream(tmp.file("target")) << "the link's target";
+    struct Case {
+        const char* what;
+        bool (*make)(const std::string& at, const std::string& dir);
+    } cases[] = {
+        {"a symbolic link to a file",
+         [](const std::string& at, const std::string& dir) {
+             return ::symlink((dir + "/target").c_str(), at.c_str()) == 0;
+         }},
+        {"a dangling symbolic link",
+         [](const std::string& at, const std::string& dir) {
+             return ::symlink((dir + "/none").c_str(), at.c_str()) == 0;
+         }},
+        {"a folder",
+         [](const std::string& at, const std::string&) {
+             return fs::create_directory(at) && bool(std::ofstream(at + "/inside") << "x");
+         }},
+        {"a FIFO", [](const std::string& at, const std::string&) { return ::mkfifo(at.c_str(), 0644) == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string at = tmp.file("occupied");
+        fs::remove_all(at);
+        ASSERT_TRUE(c.make(at, tmp.path()));
+        struct stat before {};
+        ASSERT_EQ(::lstat(at.c_str(), &before), 0);
+        const SafeFileWriter::Result r = SafeFileWriter::write(at, "new", 3);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.step, Step::Target);
+        EXPECT_NE(r.message.find("left as it is"), std::string::npos) << r.message;
+        struct stat after {};
+        ASSERT_EQ(::lstat(at.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the same thing is still there";
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(readFile(tmp.file("target")), "the link's target");
+        for (const std::string& name : entries(tmp.path()))
+            EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+    }
+    fs::remove_all(tmp.file("occupied"));
 }
 
 TEST_F(SafeWrite, NewFilesGetTheUsualPermissions) {

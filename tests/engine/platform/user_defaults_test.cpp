@@ -1,4 +1,5 @@
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/SaveGuard.h"
 #include "engine/platform/UserDefaults.h"
 #include "tests/support/TestSupport.h"
 #include <cctype>
@@ -6,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,26 +145,38 @@ void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 class DamagedDatabase : public Settings, public ::testing::WithParamInterface<DamageCase> {};
 
-TEST_P(DamagedDatabase, IsSetAsideAndReplacedByAnEmptyOne) {
+// A damaged database may hold what nothing else can give back (the installation's key): it is
+// left exactly as it is, saving stops, and the run goes on with its settings in memory.
+TEST_P(DamagedDatabase, IsLeftAsItIsAndTheRunKeepsItsSettingsInMemory) {
     // A real database with enough rows to span many pages.
     for (int i = 0; i < 300; ++i) defaults->setStringForKey("key" + std::to_string(i), std::string(200, 'v'));
     defaults->flush();
     reopen(); // closing checkpoints everything into the main file
     ASSERT_FALSE(fs::exists(dbPath() + "-wal"));
-    const std::string damaged = GetParam().damage(readFile(dbPath()));
+    const std::string good = readFile(dbPath());
+    const std::string damaged = GetParam().damage(good);
     writeFile(dbPath(), damaged);
 
     test::LogCapture log;
     EXPECT_EQ(defaults->getStringForKey("key1", "default"), "default");
     ASSERT_EQ(log.lines().size(), 1u) << GetParam().name;
-    EXPECT_TRUE(log.contains("damaged"));
-    EXPECT_EQ(readFile(dbPath() + ".corrupt.1"), damaged) << "the damaged file is kept as it was";
-
-    EXPECT_TRUE(defaults->setStringForKey("fresh", "start"));
-    reopen();
+    EXPECT_TRUE(log.contains("damaged") && log.contains(dbPath())) << log.lines()[0];
+    EXPECT_FALSE(SaveGuard::isSavingAllowed());
+    EXPECT_TRUE(defaults->isUnreadable());
+    EXPECT_TRUE(defaults->setStringForKey("fresh", "start")) << "kept in memory";
     EXPECT_EQ(defaults->getStringForKey("fresh"), "start");
-    EXPECT_EQ(defaults->getDatabasePath(), dbPath());
-    EXPECT_EQ(log.lines().size(), 1u) << "the replacement is a good database";
+    EXPECT_EQ(defaults->getDatabasePath(), "");
+    EXPECT_EQ(readFile(dbPath()), damaged) << "not a byte changed";
+    EXPECT_EQ(fs::directory_iterator(tmp.path()) == fs::directory_iterator(), false);
+    for (const auto& e : fs::directory_iterator(tmp.path()))
+        EXPECT_EQ(e.path().filename(), UserDefaults::kFileName) << "nothing set aside, nothing new";
+
+    // Mended, the values are back.
+    writeFile(dbPath(), good);
+    SaveGuard::resetForTesting();
+    reopen();
+    EXPECT_EQ(defaults->getStringForKey("key1", "default"), std::string(200, 'v'));
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,16 +203,132 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST_F(Settings, EachDamagedFileGetsItsOwnNumber) {
+struct FileDamage {
+    const char* name;
+    const char* file;     // "", "-wal" or "-shm" after the database's name
+    const char* expected; // in the message
+    void (*damage)(const std::string& path);
+};
+
+void PrintTo(const FileDamage& c, std::ostream* os) { *os << c.name; }
+
+class DamagedFiles : public Settings, public ::testing::WithParamInterface<FileDamage> {};
+
+// Each of the three files, present but not usable: none is opened by SQLite (which would block
+// on a FIFO, follow a link, or drop a journal it finds without its database), and none changes.
+TEST_P(DamagedFiles, AreNamedAndNoneChanges) {
+    ASSERT_TRUE(defaults->setStringForKey("k", "v"));
+    // The program never closes the database, so its journal and index stay beside it; closing
+    // here removes them, and they are put back as the program leaves them.
+    const std::string main = dbPath(), target = main + GetParam().file;
+    ASSERT_TRUE(fs::exists(main + "-wal") && fs::exists(main + "-shm"));
+    const std::string wal = readFile(main + "-wal"), shm = readFile(main + "-shm");
+    defaults->resetForTesting();
+    writeFile(main + "-wal", wal);
+    writeFile(main + "-shm", shm);
+    writeFile(tmp.file("elsewhere"), "another program's file");
+    std::map<std::string, std::string> before;
+    for (const std::string& p : {main, main + "-wal", main + "-shm"})
+        before[p] = readFile(p);
+    fs::remove(target);
+    GetParam().damage(target);
+    const auto kind = fs::symlink_status(target).type();
+
     test::LogCapture log;
-    for (int round = 1; round <= 3; ++round) {
-        reopen();
-        writeFile(dbPath(), "not a database, round " + std::to_string(round));
-        EXPECT_EQ(defaults->getStringForKey("k", "d"), "d");
-        EXPECT_EQ(readFile(dbPath() + ".corrupt." + std::to_string(round)),
-                  "not a database, round " + std::to_string(round));
+    EXPECT_EQ(defaults->getStringForKey("k", "default"), "default");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("'" + target + "'") && log.contains(GetParam().expected)) << log.lines()[0];
+    EXPECT_FALSE(SaveGuard::isSavingAllowed());
+    EXPECT_TRUE(defaults->setStringForKey("k", "w"));
+    for (const auto& [p, bytes] : before)
+        if (p != target) {
+            EXPECT_EQ(readFile(p), bytes) << p;
+        }
+    EXPECT_EQ(fs::symlink_status(target).type(), kind);
+    EXPECT_EQ(readFile(tmp.file("elsewhere")), "another program's file");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedFiles,
+    ::testing::Values(
+        FileDamage{"database_fifo", "", "FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        FileDamage{"database_folder", "", "folder", [](const std::string& p) { fs::create_directory(p); }},
+        FileDamage{"database_huge", "", "more than the",
+                   [](const std::string& p) {
+                       std::ofstream(p) << "SQLite format 3";
+                       fs::resize_file(p, UserDefaults::kMaxFileBytes + 1);
+                   }},
+        FileDamage{"database_empty_beside_its_journal", "", "holds data",
+                   [](const std::string& p) { std::ofstream(p).flush(); }},
+        FileDamage{"journal_garbage", "-wal", "not the journal",
+                   [](const std::string& p) { std::ofstream(p) << std::string(4000, 'g'); }},
+        FileDamage{"journal_link", "-wal", "symbolic link",
+                   [](const std::string& p) {
+                       const std::string other = fs::path(p).parent_path() / "elsewhere";
+                       ASSERT_EQ(::symlink(other.c_str(), p.c_str()), 0);
+                   }},
+        FileDamage{"index_fifo", "-shm", "FIFO",
+                   [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }}),
+    [](const ::testing::TestParamInfo<FileDamage>& info) { return std::string(info.param.name); });
+
+// Another program's SQLite file behind a link must not be switched to WAL or get our table.
+TEST_F(Settings, ADatabaseBehindASymbolicLinkIsNeverOpened) {
+    const std::string other = tmp.file("other.sqlite");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE theirs (x); INSERT INTO theirs VALUES (1)", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
     }
-    EXPECT_EQ(log.lines().size(), 3u);
+    const std::string bytes = readFile(other);
+    ASSERT_EQ(::symlink(other.c_str(), dbPath().c_str()), 0);
+    test::LogCapture log;
+    EXPECT_EQ(defaults->getStringForKey("k", "default"), "default");
+    EXPECT_TRUE(defaults->setStringForKey("k", "v"));
+    defaults->flush();
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains(dbPath()) && log.contains("symbolic link"));
+    EXPECT_EQ(readFile(other), bytes) << "not a byte of the other program's file changed";
+    EXPECT_FALSE(fs::exists(other + "-wal"));
+    EXPECT_FALSE(fs::exists(dbPath() + "-wal"));
+
+    // SQLite's own refusal, for a link that appears after the checks.
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(dbPath().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr),
+              SQLITE_CANTOPEN);
+    sqlite3_close(db);
+}
+
+// Absent is a first start: reads find nothing and create nothing; the first set creates it.
+TEST_F(Settings, AnAbsentDatabaseIsCreatedByTheFirstSetOnly) {
+    test::LogCapture log;
+    EXPECT_EQ(defaults->getStringForKey("k", "d"), "d");
+    EXPECT_TRUE(defaults->flush());
+    EXPECT_FALSE(fs::exists(dbPath()));
+    EXPECT_TRUE(defaults->setStringForKey("k", "v"));
+    EXPECT_TRUE(fs::exists(dbPath()));
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(SaveGuard::isSavingAllowed());
+}
+
+// While saving is stopped (another file was unreadable) the database is read, never written.
+TEST_F(Settings, WhileSavingIsStoppedTheDatabaseIsOnlyRead) {
+    ASSERT_TRUE(defaults->setStringForKey("k", "v"));
+    defaults->flush();
+    reopen();
+    std::map<std::string, std::string> before;
+    for (const auto& e : fs::directory_iterator(tmp.path()))
+        before[e.path().string()] = readFile(e.path().string());
+    SaveGuard::stopSaving(tmp.file("privateinfo.dat"), "is damaged");
+    EXPECT_EQ(defaults->getStringForKey("k"), "v");
+    EXPECT_FALSE(defaults->setStringForKey("k", "w"));
+    EXPECT_FALSE(defaults->deleteValueForKey("k"));
+    EXPECT_EQ(defaults->getStringForKey("k"), "v");
+    for (const auto& [p, bytes] : before)
+        if (!p.ends_with("-shm")) { // SQLite rebuilds its index
+            EXPECT_EQ(readFile(p), bytes) << p;
+        }
 }
 
 TEST_F(Settings, WithoutAUsableFolderSettingsLiveInMemory) {

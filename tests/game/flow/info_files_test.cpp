@@ -7,11 +7,15 @@
 #include "_common/publicInfo.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/platform/SafeFileWriter.h"
+#include "engine/platform/SaveGuard.h"
+#include "game/flow/infoFileCodec.h"
 #include "game/flow/introScene.h"
 #include "tests/game/flow/GameFlowFixture.h"
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -164,37 +168,80 @@ TEST_F(InfoFiles, PublicInfoAlwaysHoldsAnEmptyObject) {
     EXPECT_EQ(log.lines().size(), 1u);
 }
 
-// A damaged file loads nothing: the settings stay at their defaults, with one line saying so.
-TEST_F(InfoFiles, DamagedFilesLeaveTheDefaults) {
+// A file that is there but cannot be taken loads nothing, and is never replaced: the settings
+// stay at their defaults, one line names the file, and saving stops for the run.
+TEST_F(InfoFiles, DamagedFilesLeaveTheDefaultsAndAreNeverReplaced) {
     const std::string good = AESEncryptWithDevice(R"({"D":{"JewelCnt":500}})") + "\n";
     const std::string nested = "{\"D\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
     std::string binary;
-    for (int i = 0; i < 4096; ++i) binary.push_back(char((i * 131 + 7) % 256));
-    const std::pair<const char*, std::string> files[] = {
-        {"truncated", good.substr(0, good.size() / 2)},
-        {"last block cut", good.substr(0, good.size() - 9)},
-        {"garbage text", "this is not a settings file at all\n"},
-        {"binary", binary},
-        {"another installation's key", AESEncrypt(R"({"D":{"JewelCnt":500}})", "Otherkey") + "\n"},
-        {"plain JSON", R"({"D":{"JewelCnt":500}})"},
-        {"deeply nested", AESEncryptWithDevice(nested) + "\n"},
-        {"settings not an object", AESEncryptWithDevice(R"({"D":500})") + "\n"},
+    for (int i = 0; i < 4096; ++i)
+        binary.push_back(char((i * 131 + 7) % 256));
+    struct Case {
+        const char* what;
+        std::string content;
+        const char* expected;
+        void (*make)(const std::string& path) = nullptr; // instead of content
+    } cases[] = {
+        {"truncated", good.substr(0, good.size() / 2), "privateinfo.dat"},
+        {"last block cut", good.substr(0, good.size() - 9), "privateinfo.dat"},
+        {"garbage text", "this is not a settings file at all\n", "privateinfo.dat"},
+        {"binary", binary, "privateinfo.dat"},
+        {"another installation's key", AESEncrypt(R"({"D":{"JewelCnt":500}})", "Otherkey") + "\n", "privateinfo.dat"},
+        {"plain JSON", R"({"D":{"JewelCnt":500}})", "privateinfo.dat"},
+        {"deeply nested", AESEncryptWithDevice(nested) + "\n", "not valid JSON"},
+        {"settings not an object", AESEncryptWithDevice(R"({"D":500})") + "\n", "not an object"},
+        {"no settings", AESEncryptWithDevice(R"({"X":{"JewelCnt":500}})") + "\n", "holds no settings object"},
+        {"null settings", AESEncryptWithDevice(R"({"D":null})") + "\n", "holds no settings object"},
+        {"not an object at all", AESEncryptWithDevice("[1,2]") + "\n", "holds no settings object"},
+        {"empty (the writer never leaves one)", "", "is empty"},
+        {"larger than an info file can be", std::string(infoFile::kMaxFileBytes + 1, 'a'), "bytes, more than"},
+        {"a FIFO", "", "FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        {"a folder", "", "folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+        {"a symbolic link to a good copy", "", "symbolic link",
+         [](const std::string& p) {
+             writeFile(p + ".copy", AESEncryptWithDevice(R"({"D":{"JewelCnt":500}})") + "\n");
+             ASSERT_EQ(::symlink((p + ".copy").c_str(), p.c_str()), 0);
+         }},
     };
     const std::string defaults = settingsJson();
-    for (const auto& [what, content] : files) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qx::SaveGuard::resetForTesting(); // each case is a start of its own
         gm()->resetForTesting();
-        writeFile(privatePath(), content);
+        std::filesystem::remove_all(privatePath());
+        if (c.make) {
+            c.make(privatePath());
+        } else {
+            writeFile(privatePath(), c.content);
+        }
+        const auto kind = std::filesystem::symlink_status(privatePath()).type();
+        const std::string before = kind == std::filesystem::file_type::regular ? readFile(privatePath()) : "";
         qx::test::LogCapture log;
         privateInfo().load();
-        EXPECT_EQ(settingsJson(), defaults) << what;
-        EXPECT_EQ(log.lines().size(), 1u) << what << ": one line";
+        EXPECT_EQ(settingsJson(), defaults);
+        ASSERT_EQ(log.lines().size(), 1u) << "one line";
+        EXPECT_TRUE(log.contains("'" + privatePath() + "'") && log.contains(c.expected)) << log.lines()[0];
+        EXPECT_FALSE(qx::SaveGuard::isSavingAllowed());
+        // The game goes on; nothing it saves replaces the file.
+        gm()->setJewelCnt(1);
+        EXPECT_FALSE(privateInfo().save());
+        EXPECT_FALSE(gm()->saveAllData());
+        EXPECT_EQ(std::filesystem::symlink_status(privatePath()).type(), kind);
+        if (kind == std::filesystem::file_type::regular) {
+            EXPECT_EQ(readFile(privatePath()), before);
+        }
+        EXPECT_EQ(log.lines().size(), 1u) << "the refused saves say nothing more";
+        std::filesystem::remove_all(privatePath());
+        std::filesystem::remove(privatePath() + ".copy");
     }
-    // An empty file is a first start, without complaint.
-    writeFile(privatePath(), "");
+    // A missing file is a first start, without complaint, and the first save creates it.
+    qx::SaveGuard::resetForTesting();
+    gm()->resetForTesting();
     qx::test::LogCapture log;
     privateInfo().load();
     EXPECT_EQ(settingsJson(), defaults);
     EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(qx::SaveGuard::isSavingAllowed());
     // The good file does load (the cases above fail for their damage, not for the set-up).
     writeFile(privatePath(), good);
     privateInfo().load();
@@ -213,9 +260,12 @@ TEST_F(InfoFiles, AFailedWriteIsReportedOnceAndKeepsThePreviousFile) {
         qx::test::LogCapture log;
         EXPECT_FALSE(privateInfo().save());
         gm()->saveAllData(); // the game goes on
-        EXPECT_EQ(log.lines().size(), 2u) << "one line per failed save";
+        gm()->saveAllData();
+        EXPECT_EQ(log.lines().size(), 1u) << "one line per cause, however often it recurs";
         EXPECT_EQ(readFile(privatePath()), file) << "the old file stays whole";
     }
+    EXPECT_TRUE(qx::SaveGuard::hadProblems());
+    EXPECT_TRUE(qx::SaveGuard::isSavingAllowed()) << "a failed write stops nothing: the next may succeed";
     qx::SafeFileWriter::setFaultHookForTesting(nullptr);
     EXPECT_TRUE(privateInfo().save());
     gm()->resetForTesting();
