@@ -8,7 +8,6 @@
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/View.h"
 #include "engine/platform/AppSettings.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/TextureCache.h"
@@ -18,7 +17,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <curl/curl.h>
-#include <fstream>
 #include <utility>
 
 namespace {
@@ -29,9 +27,6 @@ constexpr const char* kFourTexts = "(Ljava/lang/String;Ljava/lang/String;Ljava/l
 constexpr const char* kNotification = "(ILjava/lang/String;Ljava/lang/String;II)V";
 constexpr const char* kStoreDetails = "market://details?id=";
 constexpr const char* kPublisherPage = "market://search?q=pub:Calderwisp";
-constexpr const char* kDeviceUidFolder = "Calderwisp/";
-constexpr const char* kDeviceUidFile = "keychain.key";
-constexpr std::size_t kDeviceUidMaxLength = 1023;
 constexpr std::size_t kMaxPageBytes = 2u << 20;
 
 std::mutex& expansionMutex() {
@@ -48,12 +43,23 @@ std::string escapeAttribute(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '\'': out += "&#39;"; break;
-        case '"': out += "&quot;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -272,33 +278,6 @@ std::string PlatformManager::makeInviteBody(const std::string& link, const std::
            anchor(link, texts->getString("Immediately run the game")) + "<br><br>" + t3 + "<br>";
 }
 
-// --- device UID --------------------------------------------------------------------------------
-
-std::string PlatformManager::getDeviceUID() {
-    if (!_deviceUID.empty()) return _deviceUID;
-    const std::string path = PathManager::getInstance()->getSDCardPath(kDeviceUidFolder) + kDeviceUidFile;
-    std::string uid;
-    if (std::ifstream in{path}) {
-        // A line longer than the limit is cut, so a huge file costs nothing.
-        char line[kDeviceUidMaxLength + 1] = {};
-        in.getline(line, sizeof line);
-        uid = line;
-        if (!uid.empty() && uid.back() == '\r') uid.pop_back();
-    }
-    // A missing, unreadable or empty file: this installation's UID becomes the device's.
-    if (uid.empty()) {
-        uid = _installedUidSource ? _installedUidSource() : getInstalledUID();
-        if (uid.empty()) {
-            QX_LOG_ERROR(kSub, "no installed UID to make the device UID from");
-            return "";
-        }
-        if (!qx::FileUtils::getInstance()->writeStringToFile(uid, path))
-            QX_LOG_ERROR(kSub, "cannot write the device UID file; the installed UID stands for this run");
-    }
-    _deviceUID = uid;
-    return _deviceUID;
-}
-
 // --- view and orientation ----------------------------------------------------------------------
 
 void PlatformManager::initGLViewSizDynamic(const qx::Size& design, const qx::Size& maximum) {
@@ -374,8 +353,10 @@ void PlatformManager::sendReviewApp() { openStorePage(qx::AppSettings::getInstan
 void PlatformManager::sendAppUpdate() { openStorePage(qx::AppSettings::getInstance()->getString("app.packageId")); }
 
 void PlatformManager::runAppStore(const std::string& packageId) {
-    if (packageId.empty()) runURL(kPublisherPage);
-    else openStorePage(packageId);
+    if (packageId.empty())
+        runURL(kPublisherPage);
+    else
+        openStorePage(packageId);
 }
 
 std::string PlatformManager::findAppIconUrl(const std::string& page, const std::string& packageId) {
@@ -459,7 +440,8 @@ bool PlatformManager::isLowLevelDevice(int& level) const {
 }
 
 void PlatformManager::onNetworkStatusChanged() {
-    qx::Engine::getInstance()->getMainThreadQueue()->post([] { PlatformManager::getInstance()->performChangedNetworkState(); });
+    qx::Engine::getInstance()->getMainThreadQueue()->post(
+        [] { PlatformManager::getInstance()->performChangedNetworkState(); });
 }
 
 void PlatformManager::performChangedNetworkState() {
@@ -489,13 +471,12 @@ void PlatformManager::resetForTesting() {
     _orientationListener = nullptr;
     _frameSize = qx::Size();
     _design = _designCopy = qx::Size(640, 960);
-    _deviceUID.clear();
     _httpUserAgent.clear();
     _networkChanged = nullptr;
     _telCallingEvent = nullptr;
     _alertHandler = nullptr;
     _networkOverride.reset();
     _pageFetcher = nullptr;
-    _installedUidSource = nullptr;
+    _deviceIds.reset();
     setApkExpansionFilePath("");
 }

@@ -8,8 +8,9 @@
 // method (or answers with a value of the wrong type, which is logged) the operation does
 // nothing and gives the fallback named at it.
 #include "_common/CipherKeys.h"
-#include "_common/Singleton.h"
+#include "_common/DeviceIdStore.h"
 #include "_common/HostTypes.h"
+#include "_common/Singleton.h"
 #include "engine/base/Types.h"
 #include <functional>
 #include <optional>
@@ -30,49 +31,49 @@ public:
     using PageFetcher = std::function<bool(const std::string& url, std::string& body)>;
 
     // --- host calls: "method" "signature" -> fallback ------------------------------------
-    void setKeepScreenOn(bool on);                // "setKeepScreenOn" "(Z)V"
-    void setPortraitOnDevice(bool portrait);      // stores the flag, then "setPortraitOnDevice" "(Z)V"
-    bool getPortraitOnDevice() const;             // "getPortraitOnDevice" "()Z" -> false
-    bool getLandscapeOnDevice() const;            // its negation; no method -> false
-    std::string getDeviceCountryCode() const;     // "getDeviceCountryCode" -> "en" (also for "")
-    std::string getDeviceLanguageCode() const;    // "getDeviceLanguageCode" -> "en" (also for "")
-    std::string getMacAddress() const;            // "getMacAddress" -> ""
-    std::string getAppVersion() const;            // "getAppVersion" -> "1.0"
-    std::string getAppDisplayName() const;        // "getAppDisplayName" -> ""
-    std::string getAppBundleID() const;           // "getAppBundleID" -> ""
-    float getDeviceTimeZone() const;              // "getDeviceTimeZone" "()F", hours east of GMT -> 0
-    std::string getDeviceModel() const;           // "getDeviceModel" -> ""
-    std::string getDeviceOSVersion() const;       // "getDeviceOSVersion" -> ""
+    void setKeepScreenOn(bool on);             // "setKeepScreenOn" "(Z)V"
+    void setPortraitOnDevice(bool portrait);   // stores the flag, then "setPortraitOnDevice" "(Z)V"
+    bool getPortraitOnDevice() const;          // "getPortraitOnDevice" "()Z" -> false
+    bool getLandscapeOnDevice() const;         // its negation; no method -> false
+    std::string getDeviceCountryCode() const;  // "getDeviceCountryCode" -> "en" (also for "")
+    std::string getDeviceLanguageCode() const; // "getDeviceLanguageCode" -> "en" (also for "")
+    std::string getMacAddress() const;         // "getMacAddress" -> ""
+    std::string getAppVersion() const;         // "getAppVersion" -> "1.0"
+    std::string getAppDisplayName() const;     // "getAppDisplayName" -> ""
+    std::string getAppBundleID() const;        // "getAppBundleID" -> ""
+    float getDeviceTimeZone() const;           // "getDeviceTimeZone" "()F", hours east of GMT -> 0
+    std::string getDeviceModel() const;        // "getDeviceModel" -> ""
+    std::string getDeviceOSVersion() const;    // "getDeviceOSVersion" -> ""
     // "isNetworkAvailable" "()Z" -> false; a value given to setNetworkAvailable wins.
     bool isNetworkAvailable() const;
-    bool isNetworkReachability3G() const;         // "isNetworkReachability3G" "()Z" -> false
+    bool isNetworkReachability3G() const; // "isNetworkReachability3G" "()Z" -> false
     // "openIntent" "(Ljava/lang/String;)V": the host opens the address. An empty address or
     // one holding control characters is refused with a message; which schemes it opens is
     // the host's policy.
     void runURL(const std::string& url);
     bool isAppInstalled(const std::string& packageId) const; // "isAppInstalled" "(Ljava/lang/String;)Z" -> false
-    void playVibration(int lengthMilliseconds);   // "playVibration" "(I)V"
-    void setBadgeIconCount(int count);            // "setBadgeIconCount" "(I)V"
+    void playVibration(int lengthMilliseconds);              // "playVibration" "(I)V"
+    void setBadgeIconCount(int count);                       // "setBadgeIconCount" "(I)V"
     // "setLocalNotification" / "clearLocalNotification" "(ILjava/lang/String;Ljava/lang/String;II)V"
     // with id, getAppDisplayName(), text, a, b (a and b mean what the host makes of them).
     void setLocalNotification(int id, const std::string& text, int a, int b);
     void clearLocalNotification(int id, const std::string& text, int a, int b);
-    void clearAllLocalNotification();             // "clearAllLocalNotification" "()V"
+    void clearAllLocalNotification(); // "clearAllLocalNotification" "()V"
     // "getHttpUserAgent" -> "". Asked until the host gives a non-empty text, which is kept.
     std::string getHttpUserAgent();
-    void runSystemGC();                           // "runSystemGC" "()V"
+    void runSystemGC(); // "runSystemGC" "()V"
     // Stores the callback, then "registNetworkStateReceiver" "()V".
     void setNetworkChangedCallback(Callback callback);
     // Clears the callback, then "unregistNetworkStateReceiver" "()V".
     void removeNetworkChangedCallback();
     // "sendFeedbackEmail" "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"
     // with the four texts. The host reports no result: done is never called.
-    void sendFeedbackEmail(const std::string& t1, const std::string& t2, const std::string& t3,
-                           const std::string& t4, Callback done);
+    void sendFeedbackEmail(const std::string& t1, const std::string& t2, const std::string& t3, const std::string& t4,
+                           Callback done);
     // "sendInviteEmail", same signature, with t1, t2, the invitation body (see
     // makeInviteBody) and t4. done is never called.
-    void sendInviteEmail(const std::string& t1, const std::string& t2, const std::string& t3,
-                         const std::string& t4, const std::string& link, Callback done);
+    void sendInviteEmail(const std::string& t1, const std::string& t2, const std::string& t3, const std::string& t4,
+                         const std::string& link, Callback done);
 
     // --- answers made without the host ---------------------------------------------------
     std::string getDeviceOSName() const { return "android"; }
@@ -89,21 +90,13 @@ public:
     void clearNetworkAvailable() { _networkOverride.reset(); }
 
     // --- cipher keys (forwarded to CipherKeys, which holds the installed UID) ------------------
-    std::string getAppEncKey() const { return CipherKeys::getAppEncKey(); }          // build setting "app.passPhrase"
-    std::string getInstalledUID() const { return CipherKeys::getInstalledUID(); }    // drawn once per installation
+    std::string getAppEncKey() const { return CipherKeys::getAppEncKey(); }           // build setting "app.passPhrase"
+    std::string getInstalledUID() const { return CipherKeys::getInstalledUID(); }     // drawn once per installation
     std::string getInstalledEncID() const { return CipherKeys::getInstalledEncID(); } // the device key
 
-    // --- device UID shared by the maker's apps ----------------------------------------------
-    // Held in memory once known. Otherwise read from "Calderwisp/keychain.key" under the
-    // external storage root (PathManager), whose first line (at most 1023 characters) is the
-    // UID; when the file is missing, unreadable or empty, this installation's UID becomes the
-    // device UID and is written there (no line end). A file that cannot be written leaves the
-    // device UID equal to the installed UID for this run.
-    std::string getDeviceUID();
-    // Where getDeviceUID takes this installation's UID from: CipherKeys::getInstalledUID
-    // unless replaced (tests; an empty function restores it). When the source gives "" no
-    // UID is made up: the device UID stays empty (and unheld, so a later call tries again).
-    void setInstalledUidSource(std::function<std::string()> source) { _installedUidSource = std::move(source); }
+    // --- device UID shared by the maker's apps (DeviceIdStore) -----------------------------
+    std::string getDeviceUID() { return _deviceIds.getDeviceUID(); }
+    void setInstalledUidSource(DeviceIdStore::UidSource source) { _deviceIds.setInstalledUidSource(std::move(source)); }
 
     // --- view and orientation --------------------------------------------------------------
     // Fits the engine's view: with frame F (taken in portrait orientation), design D and
@@ -129,7 +122,9 @@ public:
     // the design the kept design's width x height, in landscape long x short and
     // height x width; then the listener, when set, gets the flag.
     void performDeviceOrientation(bool portrait);
-    void setOrientationPortraitEventListener(OrientationListener listener) { _orientationListener = std::move(listener); }
+    void setOrientationPortraitEventListener(OrientationListener listener) {
+        _orientationListener = std::move(listener);
+    }
     void clearOrientationPortraitEventListener() { _orientationListener = nullptr; }
 
     // --- store pages -----------------------------------------------------------------------
@@ -174,7 +169,9 @@ public:
     // An incoming call is reported to the game like a move to the background; no host event
     // of this system triggers it.
     void setTelCallingEvent(Callback callback) { _telCallingEvent = std::move(callback); }
-    void fireTelCallingEvent() { if (_telCallingEvent) _telCallingEvent(); }
+    void fireTelCallingEvent() {
+        if (_telCallingEvent) _telCallingEvent();
+    }
     // The network-changed callback: at the next frame (through the main-thread queue, and
     // only if one is set then) or at once.
     void onNetworkStatusChanged();
@@ -210,12 +207,11 @@ private:
     qx::Size _frameSize;
     qx::Size _design{640, 960};
     qx::Size _designCopy{640, 960};
-    std::string _deviceUID;
     std::string _httpUserAgent;
     Callback _networkChanged;
     Callback _telCallingEvent;
     AlertHandler _alertHandler;
     std::optional<bool> _networkOverride;
     PageFetcher _pageFetcher;
-    std::function<std::string()> _installedUidSource;
+    DeviceIdStore _deviceIds;
 };

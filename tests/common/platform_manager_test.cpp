@@ -565,84 +565,18 @@ TEST_F(PlatformTest, BuiltInPageFetchIsHttpsOnlyAndVerifiesThePeer) {
     EXPECT_EQ(requests.load(), 0) << "an unverified peer gets no request";
 }
 
-// --- device UID ----------------------------------------------------------------------------
+// --- delegation to the parts ----------------------------------------------------------------
 
-class DeviceUidTest : public PlatformTest {
-protected:
-    void SetUp() override {
-        PlatformTest::SetUp();
-        paths->setDefaultExternalFolders(dir.file("no-mnt-sdcard"), dir.file("no-sdcard"));
-        paths->setSDCardPath(dir.file("sd"));
-        ASSERT_TRUE(paths->createFolder(dir.file("sd/")));
-        pm->setInstalledUidSource([this] {
-            ++installedAsked;
-            return std::string("INSTALLED-UID");
-        });
-    }
-    std::string uidFile() const { return dir.file("sd/Calderwisp/keychain.key"); }
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    static void write(const std::string& path, const std::string& text) {
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    int installedAsked = 0;
-};
-
-TEST_F(DeviceUidTest, FirstAppOnTheDeviceWritesItsInstalledUid) {
-    EXPECT_EQ(pm->getDeviceUID(), "INSTALLED-UID");
-    EXPECT_EQ(read(uidFile()), "INSTALLED-UID") << "no line end";
-    write(uidFile(), "CHANGED");
-    EXPECT_EQ(pm->getDeviceUID(), "INSTALLED-UID") << "held in memory once known";
-}
-
-TEST_F(DeviceUidTest, AnotherAppsUidIsTakenAsItIs) {
-    ASSERT_TRUE(paths->createFolder(dir.file("sd/Calderwisp/")));
-    write(uidFile(), "OTHER-APP-UID\nsecond line");
-    EXPECT_EQ(pm->getDeviceUID(), "OTHER-APP-UID");
-    EXPECT_EQ(installedAsked, 0);
-    EXPECT_EQ(read(uidFile()), "OTHER-APP-UID\nsecond line");
-}
-
-TEST_F(DeviceUidTest, LongLinesAreCutAndEmptyFilesReplaced) {
-    ASSERT_TRUE(paths->createFolder(dir.file("sd/Calderwisp/")));
-    write(uidFile(), std::string(5000, 'u'));
-    EXPECT_EQ(pm->getDeviceUID(), std::string(1023, 'u'));
-    pm->resetForTesting();
+TEST_F(PlatformTest, DeviceUidComesFromTheStoreAndResetForgetsIt) {
+    paths->setDefaultExternalFolders(dir.file("no-mnt-sdcard"), dir.file("no-sdcard"));
+    paths->setSDCardPath(dir.file("sd"));
+    ASSERT_TRUE(paths->createFolder(dir.file("sd/")));
     pm->setInstalledUidSource([] { return std::string("INSTALLED-UID"); });
-    write(uidFile(), "");
     EXPECT_EQ(pm->getDeviceUID(), "INSTALLED-UID");
-    EXPECT_EQ(read(uidFile()), "INSTALLED-UID");
-}
-
-TEST_F(DeviceUidTest, UnwritableFileLeavesTheInstalledUidForThisRun) {
-    write(dir.file("sd/Calderwisp"), "a file where the folder should be");
-    qx::test::LogCapture log;
-    EXPECT_EQ(pm->getDeviceUID(), "INSTALLED-UID");
-    EXPECT_TRUE(log.contains("cannot write the device UID file"));
-    EXPECT_EQ(pm->getDeviceUID(), "INSTALLED-UID");
-    EXPECT_EQ(installedAsked, 1);
-}
-
-TEST_F(DeviceUidTest, TheSettingsStoresInstalledUidByDefault) {
-    qx::UserDefaults::getInstance()->resetForTesting();
-    CipherKeys::resetForTesting();
-    pm->setInstalledUidSource(nullptr);
-    const std::string installed = CipherKeys::getInstalledUID();
-    ASSERT_FALSE(installed.empty());
-    EXPECT_EQ(pm->getDeviceUID(), installed);
-    EXPECT_EQ(read(uidFile()), installed);
-    CipherKeys::resetForTesting();
-    qx::UserDefaults::getInstance()->resetForTesting();
-}
-
-TEST_F(DeviceUidTest, WithoutAnInstalledUidNothingIsMadeUp) {
-    pm->setInstalledUidSource([] { return std::string(); });
-    qx::test::LogCapture log;
-    EXPECT_EQ(pm->getDeviceUID(), "");
-    EXPECT_TRUE(log.contains("no installed UID"));
-    EXPECT_FALSE(paths->isExist(uidFile()));
+    std::ofstream(dir.file("sd/Calderwisp/keychain.key"), std::ios::binary) << "OTHER-APP-UID";
+    EXPECT_EQ(pm->getDeviceUID(), "INSTALLED-UID") << "held until reset";
+    pm->resetForTesting();
+    EXPECT_EQ(pm->getDeviceUID(), "OTHER-APP-UID") << "reset forgets the held UID";
 }
 
 } // namespace
