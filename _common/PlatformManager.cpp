@@ -281,41 +281,11 @@ std::string PlatformManager::makeInviteBody(const std::string& link, const std::
 // --- view and orientation ----------------------------------------------------------------------
 
 void PlatformManager::initGLViewSizDynamic(const qx::Size& design, const qx::Size& maximum) {
-    qx::View* view = qx::Engine::getInstance()->getView();
-    qx::Size f = view->getFrameSize();
-    if (!_portrait) std::swap(f.width, f.height);
-    const float longSide = std::max(f.width, f.height), shortSide = std::min(f.width, f.height);
-    qx::Size d = design;
-    if (shortSide > 0 && design.width > 0) {
-        if (longSide / shortSide > design.height / design.width) {
-            d.width = design.width;
-            d.height = std::min(f.height * design.width / f.width, maximum.height);
-        } else {
-            d.width = std::min(shortSide * design.height / longSide, maximum.width);
-            d.height = f.height * d.width / f.width;
-        }
-    } else {
-        QX_LOG_ERROR(kSub, "view frame %gx%g has an empty side; keeping the design size", f.width, f.height);
-    }
-    if (!_portrait) std::swap(f.width, f.height);
-    _frameSize = f;
-    _design = d;
-    _designCopy = d;
-    view->setDesignResolution(_portrait ? d : qx::Size(d.height, d.width));
+    _viewFitter.fit(*qx::Engine::getInstance()->getView(), design, maximum, _portrait);
 }
 
 void PlatformManager::applyOrientationToView() {
-    qx::View* view = qx::Engine::getInstance()->getView();
-    if (!view) return;
-    const qx::Size f = view->getFrameSize();
-    const float longSide = std::max(f.width, f.height), shortSide = std::min(f.width, f.height);
-    if (_portrait) {
-        view->setFrameSize(qx::Size(shortSide, longSide));
-        view->setDesignResolution(qx::Size(_designCopy.width, _designCopy.height));
-    } else {
-        view->setFrameSize(qx::Size(longSide, shortSide));
-        view->setDesignResolution(qx::Size(_designCopy.height, _designCopy.width));
-    }
+    if (qx::View* view = qx::Engine::getInstance()->getView()) _viewFitter.applyOrientation(*view, _portrait);
 }
 
 void PlatformManager::setPortraitOnDeviceAndViewReset(bool portrait) {
@@ -469,8 +439,7 @@ std::string PlatformManager::getApkExpansionFilePath() {
 void PlatformManager::resetForTesting() {
     _portrait = true;
     _orientationListener = nullptr;
-    _frameSize = qx::Size();
-    _design = _designCopy = qx::Size(640, 960);
+    _viewFitter.reset();
     _httpUserAgent.clear();
     _networkChanged = nullptr;
     _telCallingEvent = nullptr;

@@ -11,6 +11,7 @@
 #include "_common/DeviceIdStore.h"
 #include "_common/HostTypes.h"
 #include "_common/Singleton.h"
+#include "_common/ViewFitter.h"
 #include "engine/base/Types.h"
 #include <functional>
 #include <optional>
@@ -98,29 +99,22 @@ public:
     std::string getDeviceUID() { return _deviceIds.getDeviceUID(); }
     void setInstalledUidSource(DeviceIdStore::UidSource source) { _deviceIds.setInstalledUidSource(std::move(source)); }
 
-    // --- view and orientation --------------------------------------------------------------
-    // Fits the engine's view: with frame F (taken in portrait orientation), design D and
-    // maximum M, a screen longer than the design keeps D.width and gets the height
-    // F.height * D.width / F.width, capped at M.height; otherwise the width becomes
-    // S * D.height / L (short and long side of F), capped at M.width, and the height
-    // F.height * width / F.width. Not rounded. The result is kept (getDesignResolution and
-    // its copy) and set on the view with show-all; in landscape width and height are passed
-    // swapped. A frame with a zero side leaves the design D.
+    // --- view and orientation (ViewFitter) ------------------------------------------------
+    // Fits the engine's view for the stored portrait flag (ViewFitter::fit).
     void initGLViewSizDynamic(const qx::Size& design, const qx::Size& maximum);
     // The result of the last initGLViewSizDynamic (640 x 960 before).
-    const qx::Size& getDesignResolution() const { return _design; }
-    const qx::Size& getDesignResolutionCopy() const { return _designCopy; }
+    const qx::Size& getDesignResolution() const { return _viewFitter.getDesignResolution(); }
+    const qx::Size& getDesignResolutionCopy() const { return _viewFitter.getDesignResolutionCopy(); }
     // The view's frame size as initGLViewSizDynamic last saw it.
-    const qx::Size& getFrameSize() const { return _frameSize; }
+    const qx::Size& getFrameSize() const { return _viewFitter.getFrameSize(); }
     // The stored portrait flag (true at start).
     bool isPortraitOnDevice() const { return _portrait; }
     // setPortraitOnDevice(portrait), then the view's frame and design resolution are set for
     // that orientation as performDeviceOrientation does (the listener is not called).
     void setPortraitOnDeviceAndViewReset(bool portrait);
     // The device turned. The stored flag decides, not the argument (the host reports the
-    // turn it was asked for): in portrait the view's frame becomes short x long side and
-    // the design the kept design's width x height, in landscape long x short and
-    // height x width; then the listener, when set, gets the flag.
+    // turn it was asked for): the view is turned to it (ViewFitter::applyOrientation), then
+    // the listener, when set, gets the flag.
     void performDeviceOrientation(bool portrait);
     void setOrientationPortraitEventListener(OrientationListener listener) {
         _orientationListener = std::move(listener);
@@ -204,9 +198,7 @@ private:
 
     bool _portrait = true;
     OrientationListener _orientationListener;
-    qx::Size _frameSize;
-    qx::Size _design{640, 960};
-    qx::Size _designCopy{640, 960};
+    ViewFitter _viewFitter;
     std::string _httpUserAgent;
     Callback _networkChanged;
     Callback _telCallingEvent;

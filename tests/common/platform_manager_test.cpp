@@ -378,40 +378,18 @@ TEST_F(PlatformTest, LowLevelDeviceByOsVersionThenFrameWidth) {
     }
 }
 
-TEST_F(PlatformTest, ViewFitFollowsTheScreenAspect) {
-    struct Case {
-        qx::Size frame;
-        bool portrait;
-        qx::Size design; // what the manager keeps
-        qx::Size onView; // what the view gets
-    };
-    const Case cases[] = {
-        {{720, 1440}, true, {640, 1280}, {640, 1280}},
-        {{1024, 1280}, true, {640, 800}, {640, 800}}, // 768 wide, capped to 640
-        {{2048, 2732}, true, {640, 853.75f}, {640, 853.75f}},
-        {{640, 960}, true, {640, 960}, {640, 960}},
-        {{1080, 4000}, true, {640, 2048}, {640, 2048}}, // capped height
-        {{1440, 720}, false, {640, 1280}, {1280, 640}}, // landscape: swapped in and out
-    };
+TEST_F(PlatformTest, ViewFitUsesTheEngineViewAndTheStoredOrientation) {
     qx::View* view = qx::Engine::getInstance()->getView();
-    for (const Case& c : cases) {
-        pm->resetForTesting();
-        if (!c.portrait) pm->setPortraitOnDevice(false);
-        view->setFrameSize(c.frame);
-        pm->initGLViewSizDynamic(qx::Size(640, 960), qx::Size(640, 2048));
-        EXPECT_EQ(pm->getDesignResolution(), c.design) << c.frame.width << "x" << c.frame.height;
-        EXPECT_EQ(pm->getDesignResolutionCopy(), c.design);
-        EXPECT_EQ(view->getDesignResolution(), c.onView) << c.frame.width << "x" << c.frame.height;
-        EXPECT_EQ(view->getFrameSize(), c.frame) << "the frame is left as it is";
-    }
-}
-
-TEST_F(PlatformTest, ViewFitWithAnEmptyFrameKeepsTheDesign) {
-    qx::test::LogCapture log;
-    qx::Engine::getInstance()->getView()->setFrameSize(qx::Size(0, 0));
+    pm->setPortraitOnDevice(false);
+    view->setFrameSize(qx::Size(1440, 720));
     pm->initGLViewSizDynamic(qx::Size(640, 960), qx::Size(640, 2048));
+    EXPECT_EQ(pm->getDesignResolution(), qx::Size(640, 1280));
+    EXPECT_EQ(pm->getDesignResolutionCopy(), qx::Size(640, 1280));
+    EXPECT_EQ(pm->getFrameSize(), qx::Size(1440, 720));
+    EXPECT_EQ(view->getDesignResolution(), qx::Size(1280, 640));
+    pm->resetForTesting();
     EXPECT_EQ(pm->getDesignResolution(), qx::Size(640, 960));
-    EXPECT_TRUE(log.contains("empty side"));
+    EXPECT_TRUE(pm->isPortraitOnDevice());
 }
 
 TEST_F(PlatformTest, OrientationResetTurnsFrameAndDesignWithoutTheListener) {
