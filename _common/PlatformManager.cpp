@@ -3,15 +3,12 @@
 #include "_common/HostSignature.h"
 #include "_common/LocalizeManager.h"
 #include "_common/PathManager.h"
+#include "_common/SceneCapture.h"
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/View.h"
 #include "engine/platform/AppSettings.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/ScreenCapture.h"
-#include "engine/render/TextureCache.h"
-#include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include <algorithm>
 #include <cstdlib>
@@ -374,24 +371,7 @@ std::string PlatformManager::getAppIconUrl(const std::string& packageId) {
 // --- other -------------------------------------------------------------------------------------
 
 void PlatformManager::captureScreen(CaptureCallback done) {
-    const std::string path = PathManager::getInstance()->getDocumentPath("capture.png");
-    qx::TextureCache::getInstance()->removeTextureForKey(path);
-    qx::Engine* engine = qx::Engine::getInstance();
-    qx::Renderer* renderer = engine->getRenderer();
-    qx::View* view = engine->getView();
-    bool succeeded = false;
-    if (renderer->isEnabled()) {
-        // The back buffer is drawn anew here and again by the frame that follows, so the
-        // picture is complete and the screen is not disturbed.
-        renderer->beginFrame(view->getViewportRect(), view->getFrameSize(), view->getDesignResolution(),
-                             qx::Color4F(0, 0, 0, 1));
-        if (qx::Scene* scene = engine->getRunningScene()) scene->visit(*renderer, qx::AffineTransform::identity());
-        renderer->endFrame();
-        succeeded = qx::ScreenCapture::saveFrameToPNG(path);
-    } else {
-        QX_LOG_ERROR(kSub, "screen capture without a renderer");
-    }
-    if (done) engine->getMainThreadQueue()->post([done = std::move(done), succeeded, path] { done(succeeded, path); });
+    SceneCapture::saveRunningScene(PathManager::getInstance()->getDocumentPath("capture.png"), std::move(done));
 }
 
 qx::Sprite* PlatformManager::getLauncherImage() const { return qx::Sprite::create("Default@2x~ipad.png"); }

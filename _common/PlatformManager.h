@@ -10,6 +10,7 @@
 #include "_common/CipherKeys.h"
 #include "_common/DeviceIdStore.h"
 #include "_common/HostTypes.h"
+#include "_common/SceneCapture.h"
 #include "_common/Singleton.h"
 #include "_common/ViewFitter.h"
 #include "engine/base/Types.h"
@@ -27,7 +28,7 @@ public:
     using OrientationListener = std::function<void(bool portrait)>;
     // Shows message and runs the continuation once the player has seen it.
     using AlertHandler = std::function<void(const std::string& message, Callback continuation)>;
-    using CaptureCallback = std::function<void(bool succeeded, const std::string& path)>;
+    using CaptureCallback = SceneCapture::Callback;
     // A blocking HTTPS GET: true with the body when the server answered 2xx.
     using PageFetcher = std::function<bool(const std::string& url, std::string& body)>;
 
@@ -149,10 +150,7 @@ public:
     static std::string makeInviteBody(const std::string& link, const std::string& t3);
 
     // --- other -------------------------------------------------------------------------------
-    // Draws the running scene and saves it as "capture.png" in the document folder; any
-    // texture loaded from that path is forgotten first so that the new picture shows when
-    // loaded again. done runs at the next frame with the outcome and the path (false while
-    // the renderer is off or when the file cannot be written, with a message).
+    // SceneCapture::saveRunningScene to "capture.png" in the document folder.
     void captureScreen(CaptureCallback done);
     // A sprite showing "Default@2x~ipad.png" (autoreleased), null when it cannot be loaded.
     qx::Sprite* getLauncherImage() const;
