@@ -3,7 +3,6 @@
 #include "_common/HostSignature.h"
 #include "_common/LocalizeManager.h"
 #include "_common/PathManager.h"
-#include "_common/SceneCapture.h"
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/core/MainThreadQueue.h"
@@ -13,7 +12,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <curl/curl.h>
 #include <utility>
 
 namespace {
@@ -24,7 +22,6 @@ constexpr const char* kFourTexts = "(Ljava/lang/String;Ljava/lang/String;Ljava/l
 constexpr const char* kNotification = "(ILjava/lang/String;Ljava/lang/String;II)V";
 constexpr const char* kStoreDetails = "market://details?id=";
 constexpr const char* kPublisherPage = "market://search?q=pub:Calderwisp";
-constexpr std::size_t kMaxPageBytes = 2u << 20;
 
 std::mutex& expansionMutex() {
     static std::mutex mutex;
@@ -60,71 +57,6 @@ std::string escapeAttribute(const std::string& text) {
         }
     }
     return out;
-}
-
-std::string decodeEntities(const std::string& text) {
-    static const std::pair<const char*, char> kEntities[] = {
-        {"&amp;", '&'}, {"&quot;", '"'}, {"&#39;", '\''}, {"&lt;", '<'}, {"&gt;", '>'}};
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        bool replaced = false;
-        if (text[i] == '&') {
-            for (const auto& [entity, c] : kEntities) {
-                const std::size_t n = std::char_traits<char>::length(entity);
-                if (text.compare(i, n, entity) == 0) {
-                    out += c;
-                    i += n;
-                    replaced = true;
-                    break;
-                }
-            }
-        }
-        if (!replaced) out += text[i++];
-    }
-    return out;
-}
-
-std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* user) {
-    auto* body = static_cast<std::string*>(user);
-    const std::size_t n = size * count;
-    if (body->size() + n > kMaxPageBytes) return 0; // ends the transfer
-    body->append(data, n);
-    return n;
-}
-
-// The built-in blocking GET of getAppIconUrl: https only (redirects too), peers and host
-// names verified, bounded in time and size.
-bool fetchPage(const std::string& url, std::string& body) {
-    body.clear();
-    if (url.rfind("https://", 0) != 0) {
-        QX_LOG_ERROR(kSub, "store page address is not https; not fetched");
-        return false;
-    }
-    CURL* curl = curl_easy_init();
-    if (!curl) return false;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxPageBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    const CURLcode result = curl_easy_perform(curl);
-    long code = -1;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
-    curl_easy_cleanup(curl);
-    if (result != CURLE_OK || code < 200 || code > 299) {
-        QX_LOG_ERROR(kSub, "store page request failed (%s, status %ld)", curl_easy_strerror(result), code);
-        body.clear();
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -301,13 +233,6 @@ void PlatformManager::performDeviceOrientation(bool) {
 
 // --- store pages -------------------------------------------------------------------------------
 
-bool PlatformManager::isValidPackageId(const std::string& packageId) {
-    if (packageId.empty() || packageId.size() > 255 || packageId[0] == '.') return false;
-    return std::all_of(packageId.begin(), packageId.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
-    });
-}
-
 void PlatformManager::openStorePage(const std::string& packageId) {
     if (!isValidPackageId(packageId)) {
         QX_LOG_ERROR(kSub, "not a package id; store page not opened");
@@ -324,48 +249,6 @@ void PlatformManager::runAppStore(const std::string& packageId) {
         runURL(kPublisherPage);
     else
         openStorePage(packageId);
-}
-
-std::string PlatformManager::findAppIconUrl(const std::string& page, const std::string& packageId) {
-    if (packageId.empty()) return "";
-    const std::size_t doc = page.find("data-docid=\"" + packageId + "\"");
-    if (doc == std::string::npos) return "";
-    const std::size_t img = page.find("<img", doc);
-    if (img == std::string::npos) return "";
-    std::size_t src = img;
-    char quote = 0;
-    // The next src= directly followed by a quotation mark (single or double).
-    while ((src = page.find("src=", src)) != std::string::npos) {
-        const std::size_t at = src + 4;
-        if (at < page.size() && (page[at] == '"' || page[at] == '\'')) {
-            quote = page[at];
-            src = at + 1;
-            break;
-        }
-        src = at;
-    }
-    if (src == std::string::npos) return "";
-    const std::size_t end = page.find(quote, src);
-    std::string url = decodeEntities(page.substr(src, end == std::string::npos ? std::string::npos : end - src));
-    if (url.rfind("//", 0) == 0) url = "https:" + url;
-    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return "";
-    return url;
-}
-
-std::string PlatformManager::getAppIconUrl(const std::string& packageId) {
-    if (!isValidPackageId(packageId)) {
-        QX_LOG_ERROR(kSub, "not a package id; no icon looked up");
-        return "";
-    }
-    const std::string pageUrl = qx::AppSettings::getInstance()->getString("store.androidPackagePageUrl");
-    if (pageUrl.empty()) {
-        QX_LOG_ERROR(kSub, "no store page address (store.androidPackagePageUrl)");
-        return "";
-    }
-    std::string page;
-    const bool fetched = _pageFetcher ? _pageFetcher(pageUrl + packageId, page) : fetchPage(pageUrl + packageId, page);
-    if (!fetched) return "";
-    return findAppIconUrl(page, packageId);
 }
 
 // --- other -------------------------------------------------------------------------------------
@@ -425,7 +308,7 @@ void PlatformManager::resetForTesting() {
     _telCallingEvent = nullptr;
     _alertHandler = nullptr;
     _networkOverride.reset();
-    _pageFetcher = nullptr;
+    _storePages.reset();
     _deviceIds.reset();
     setApkExpansionFilePath("");
 }

@@ -1,6 +1,8 @@
 #pragma once
-// Device facts and host actions, and fitting the engine's view to the screen. Main thread
-// (the host's callbacks arrive through HostCallbacks, which hand them over).
+// The bridge to the host: device facts and host actions. Main thread (the host's callbacks
+// arrive through HostCallbacks, which hand them over). It also stands for the parts callers
+// reach through it and forwards to them: the device UID file (DeviceIdStore), view fitting
+// (ViewFitter), store web pages (StorePageScraper) and screen captures (SceneCapture).
 //
 // Calls into the host: every host-backed operation below is one call through
 // HostBridge::current() to the platform helper class (role HostRole::PlatformHelper),
@@ -12,6 +14,7 @@
 #include "_common/HostTypes.h"
 #include "_common/SceneCapture.h"
 #include "_common/Singleton.h"
+#include "_common/StorePageScraper.h"
 #include "_common/ViewFitter.h"
 #include "engine/base/Types.h"
 #include <functional>
@@ -29,8 +32,8 @@ public:
     // Shows message and runs the continuation once the player has seen it.
     using AlertHandler = std::function<void(const std::string& message, Callback continuation)>;
     using CaptureCallback = SceneCapture::Callback;
-    // A blocking HTTPS GET: true with the body when the server answered 2xx.
-    using PageFetcher = std::function<bool(const std::string& url, std::string& body)>;
+    using IconCallback = StorePageScraper::IconCallback;
+    using PageFetcher = StorePageScraper::PageFetcher;
 
     // --- host calls: "method" "signature" -> fallback ------------------------------------
     void setKeepScreenOn(bool on);             // "setKeepScreenOn" "(Z)V"
@@ -130,21 +133,17 @@ public:
     // "market://details?id=" + packageId, or the publisher's page for an empty id. An id
     // that is not a valid package id (isValidPackageId) is refused with a message.
     void runAppStore(const std::string& packageId);
-    // The icon address of another app from its store web page (the setting
-    // "store.androidPackagePageUrl" followed by the id), fetched by a blocking HTTPS GET.
-    // Empty for an invalid id, a failed request or a page without the icon.
-    std::string getAppIconUrl(const std::string& packageId);
-    // Replaces the HTTPS GET of getAppIconUrl (tests); empty restores the built-in one
-    // (https only, peers verified, 10 s to connect, 30 s in all, at most 2 MiB).
-    void setPageFetcher(PageFetcher fetcher) { _pageFetcher = std::move(fetcher); }
-    // The icon address in a store page: after the text data-docid="<id>", the next "<img",
-    // then the next src= followed by a quotation mark; up to the next quotation mark (or the
-    // end). "//" gets "https:" in front; HTML character references &amp; &quot; &#39; &lt;
-    // &gt; are decoded. Empty when a step finds nothing or the result is not http(s).
-    static std::string findAppIconUrl(const std::string& page, const std::string& packageId);
-    // A Java package name: 1 to 255 characters of letters, digits, '_' and '.', not
-    // starting with '.'. Ids go into addresses and page searches only when they pass.
-    static bool isValidPackageId(const std::string& packageId);
+    // StorePageScraper: the icon address of another app from its store web page, fetched
+    // asynchronously; done gets it (or empty) on the main thread, after this call returned.
+    void getAppIconUrl(const std::string& packageId, IconCallback done) {
+        _storePages.getAppIconUrl(packageId, std::move(done));
+    }
+    // Replaces the page fetch of getAppIconUrl (tests); empty restores the built-in one.
+    void setPageFetcher(PageFetcher fetcher) { _storePages.setPageFetcher(std::move(fetcher)); }
+    static std::string findAppIconUrl(const std::string& page, const std::string& packageId) {
+        return StorePageScraper::findAppIconUrl(page, packageId);
+    }
+    static bool isValidPackageId(const std::string& packageId) { return StorePageScraper::isValidPackageId(packageId); }
     // The HTML body of an invitation e-mail (see sendInviteEmail); link is escaped for
     // its attribute.
     static std::string makeInviteBody(const std::string& link, const std::string& t3);
@@ -202,6 +201,6 @@ private:
     Callback _telCallingEvent;
     AlertHandler _alertHandler;
     std::optional<bool> _networkOverride;
-    PageFetcher _pageFetcher;
+    StorePageScraper _storePages;
     DeviceIdStore _deviceIds;
 };

@@ -9,10 +9,9 @@
 #include "engine/platform/UserDefaults.h"
 #include "engine/scene/Sprite.h"
 #include "tests/common/RecordingHostBridge.h"
-#include "tests/support/LocalHttpServer.h"
 #include "tests/support/TestSupport.h"
-#include <atomic>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -336,15 +335,6 @@ TEST_F(PlatformTest, UnsafeStoreAndAddressInputsAreRefusedBeforeTheHost) {
     EXPECT_EQ(log.lines().size(), 6u);
 }
 
-TEST_F(PlatformTest, PackageIdsAreJavaPackageNames) {
-    for (const char* good : {"com.example.quillix", "a", "com.A_b.c9"})
-        EXPECT_TRUE(PlatformManager::isValidPackageId(good)) << good;
-    for (const char* bad : {"", ".com", "com x", "com/x", "com.x?y", "com.x&y", "com-x", "\xc3\xa9"})
-        EXPECT_FALSE(PlatformManager::isValidPackageId(bad)) << bad;
-    EXPECT_FALSE(PlatformManager::isValidPackageId(std::string(256, 'a')));
-    EXPECT_TRUE(PlatformManager::isValidPackageId(std::string(255, 'a')));
-}
-
 TEST_F(PlatformTest, InviteBodyFollowsTheTemplateWithTheLinkEscaped) {
     EXPECT_EQ(PlatformManager::makeInviteBody("https://x.example/i?a=1&b='2'", "See you<b>!</b>"),
               "Quillix<br>Play Calderwisp game<br><br>"
@@ -460,90 +450,39 @@ TEST_F(PlatformTest, LauncherImageIsTheTabletSplash) {
     EXPECT_GT(sprite->getContentSize().width, 0);
 }
 
-// --- store icon ----------------------------------------------------------------------------
+// --- delegation to the parts ----------------------------------------------------------------
 
-TEST(StoreIcon, AddressIsFoundAfterTheAppsDocIdAndImage) {
-    const std::string id = "com.a.b";
-    struct Case {
-        const char* name;
-        std::string page;
-        std::string want;
-    };
-    const Case cases[] = {
-        {"plain", R"(<div data-docid="com.a.b"><img class="c" src="https://lh.example/i.png" alt=""></div>)",
-         "https://lh.example/i.png"},
-        {"protocol-relative", R"(<div data-docid="com.a.b"><img src="//lh.example/i.png"></div>)",
-         "https://lh.example/i.png"},
-        {"single quotes", "<div data-docid=\"com.a.b\"><img src='https://lh.example/s.png'></div>",
-         "https://lh.example/s.png"},
-        {"entities", R"(<a data-docid="com.a.b"><img src="https://lh.example/i?w=1&amp;h=2">)",
-         "https://lh.example/i?w=1&h=2"},
-        {"after other apps",
-         R"(<img src="https://lh.example/first.png"><p data-docid="com.a.bc"><img src="https://lh.example/bc.png">)"
-         R"(<p data-docid="com.a.b"><span></span><img alt src=x src="https://lh.example/mine.png">)",
-         "https://lh.example/mine.png"},
-        {"to the end of the page", R"(<b data-docid="com.a.b"><img src="https://lh.example/cut)",
-         "https://lh.example/cut"},
-        {"no doc id", R"(<img src="https://lh.example/i.png">)", ""},
-        {"other app only", R"(<b data-docid="com.a.bc"><img src="https://lh.example/i.png">)", ""},
-        {"no image after", R"(<img src="https://lh.example/i.png"><b data-docid="com.a.b">)", ""},
-        {"no quoted src", R"(<b data-docid="com.a.b"><img src=https://lh.example/i.png>)", ""},
-        {"not a web address", R"x(<b data-docid="com.a.b"><img src="javascript:alert(1)">)x", ""},
-        {"empty page", "", ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(PlatformManager::findAppIconUrl(c.page, id), c.want) << c.name;
-}
+TEST_F(PlatformTest, StorePagesGoThroughTheScraperAndResetRestoresItsFetch) {
+    EXPECT_TRUE(PlatformManager::isValidPackageId("com.other.app"));
+    EXPECT_FALSE(PlatformManager::isValidPackageId("com.other.app&hl=xx"));
+    const std::string page = R"(<div data-docid="com.other.app"><img src="//lh.example/o.png"></div>)";
+    EXPECT_EQ(PlatformManager::findAppIconUrl(page, "com.other.app"), "https://lh.example/o.png");
 
-TEST_F(PlatformTest, IconLookupFetchesTheStorePageOfThatApp) {
     std::vector<std::string> fetched;
-    pm->setPageFetcher([&](const std::string& url, std::string& body) {
+    pm->setPageFetcher([&](const std::string& url, StorePageScraper::PageCallback done) {
         fetched.push_back(url);
-        body = R"(<div data-docid="com.other.app"><img src="//lh.example/o.png"></div>)";
-        return true;
+        done(true, page);
     });
-    EXPECT_EQ(pm->getAppIconUrl("com.other.app"), "https://lh.example/o.png");
+    std::optional<std::string> icon;
+    pm->getAppIconUrl("com.other.app", [&](const std::string& url) { icon = url; });
+    EXPECT_FALSE(icon);
+    step();
+    EXPECT_EQ(icon, "https://lh.example/o.png");
     EXPECT_EQ(fetched, std::vector<std::string>{"https://play.example/details?id=com.other.app"});
 
+    // After the reset the built-in fetch runs: this page address is not https, so it logs and
+    // asks nobody.
+    pm->resetForTesting();
+    ASSERT_TRUE(qx::AppSettings::getInstance()->loadFromString(
+        R"({"store": {"androidPackagePageUrl": "http://127.0.0.1:1/details?id="}})", "t"));
     qx::test::LogCapture log;
-    EXPECT_EQ(pm->getAppIconUrl("com.other.app&hl=xx"), "");
-    EXPECT_EQ(fetched.size(), 1u) << "an invalid id is not looked up";
-    EXPECT_TRUE(log.contains("not a package id"));
-
-    pm->setPageFetcher([](const std::string&, std::string& body) {
-        body = R"(<div data-docid="com.other.app"><img src="//lh.example/o.png"></div>)";
-        return false;
-    });
-    EXPECT_EQ(pm->getAppIconUrl("com.other.app"), "") << "a failed request gives nothing";
-}
-
-TEST_F(PlatformTest, BuiltInPageFetchIsHttpsOnlyAndVerifiesThePeer) {
-    std::atomic<int> requests{0};
-    auto handler = [&](const qx::test::LocalHttpServer::Request&, qx::test::LocalHttpServer::Connection& c) {
-        ++requests;
-        c.sendResponse(200, R"(<div data-docid="com.other.app"><img src="https://lh.example/o.png"></div>)");
-    };
-    qx::test::LocalHttpServer plain(handler);
-    ASSERT_TRUE(plain.start());
-    qx::test::LocalHttpServer tls(handler, qx::test::TlsIdentity::createSelfSigned());
-    ASSERT_TRUE(tls.start());
-    qx::test::LogCapture log;
-    auto settingsFor = [](const std::string& pageUrl) {
-        return R"({"store": {"androidPackagePageUrl": ")" + pageUrl + R"("}})";
-    };
-
-    ASSERT_TRUE(qx::AppSettings::getInstance()->loadFromString(settingsFor(plain.url("/details?id=")), "t"));
-    EXPECT_EQ(pm->getAppIconUrl("com.other.app"), "");
+    icon.reset();
+    pm->getAppIconUrl("com.other.app", [&](const std::string& url) { icon = url; });
+    step();
+    EXPECT_EQ(icon, "");
+    EXPECT_EQ(fetched.size(), 1u);
     EXPECT_TRUE(log.contains("not https"));
-    EXPECT_EQ(requests.load(), 0);
-
-    ASSERT_TRUE(qx::AppSettings::getInstance()->loadFromString(settingsFor(tls.url("/details?id=")), "t"));
-    EXPECT_EQ(pm->getAppIconUrl("com.other.app"), "");
-    EXPECT_TRUE(log.contains("store page request failed"));
-    EXPECT_EQ(requests.load(), 0) << "an unverified peer gets no request";
 }
-
-// --- delegation to the parts ----------------------------------------------------------------
 
 TEST_F(PlatformTest, DeviceUidComesFromTheStoreAndResetForgetsIt) {
     paths->setDefaultExternalFolders(dir.file("no-mnt-sdcard"), dir.file("no-sdcard"));
