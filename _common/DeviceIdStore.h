@@ -10,9 +10,10 @@ public:
 
     // Held in memory once known. Otherwise read from "Calderwisp/keychain.key" under the
     // external storage root (PathManager), whose first line (at most 1023 characters) is the
-    // UID; when the file is missing, unreadable or empty, this installation's UID becomes the
-    // device UID and is written there (no line end). A file that cannot be written leaves the
-    // device UID equal to the installed UID for this run.
+    // UID; when the file is missing or empty, this installation's UID becomes the device UID
+    // and is written there (no line end). A file that cannot be written, or one that is there
+    // but cannot be read (it is left as it is), leaves the device UID equal to the installed
+    // UID for this run.
     std::string getDeviceUID();
     // Where getDeviceUID takes this installation's UID from: CipherKeys::getInstalledUID
     // unless replaced (tests; an empty function restores it). When the source gives "" no

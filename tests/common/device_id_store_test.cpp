@@ -5,7 +5,10 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefaults.h"
 #include "tests/support/TestSupport.h"
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -77,6 +80,32 @@ TEST_F(DeviceUidTest, UnwritableFileLeavesTheInstalledUidForThisRun) {
     EXPECT_TRUE(log.contains("cannot write the device UID file"));
     EXPECT_EQ(store.getDeviceUID(), "INSTALLED-UID");
     EXPECT_EQ(installedAsked, 1);
+}
+
+TEST_F(DeviceUidTest, AFileThatIsThereButCannotBeReadIsLeftAsItIs) {
+    ASSERT_TRUE(paths->createFolder(dir.file("sd/Calderwisp/")));
+    // Something where the file should be that no read gets a line from.
+    ASSERT_TRUE(paths->createFolder(uidFile() + "/"));
+    write(uidFile() + "/inside", "kept");
+    {
+        qx::test::LogCapture log;
+        EXPECT_EQ(store.getDeviceUID(), "INSTALLED-UID") << "the installed UID stands for this run";
+        EXPECT_TRUE(log.contains("cannot be read; it is left as it is"));
+        EXPECT_FALSE(log.contains("cannot write"));
+        EXPECT_EQ(read(uidFile() + "/inside"), "kept");
+    }
+    // Another app's UID file without read permission (root reads it anyway).
+    if (::geteuid() == 0) return;
+    store.reset();
+    store.setInstalledUidSource([] { return std::string("INSTALLED-UID"); });
+    std::filesystem::remove_all(uidFile());
+    write(uidFile(), "OTHER-APP-UID");
+    ASSERT_EQ(::chmod(uidFile().c_str(), 0), 0);
+    qx::test::LogCapture log;
+    EXPECT_EQ(store.getDeviceUID(), "INSTALLED-UID");
+    EXPECT_TRUE(log.contains("cannot be read; it is left as it is"));
+    ASSERT_EQ(::chmod(uidFile().c_str(), 0600), 0);
+    EXPECT_EQ(read(uidFile()), "OTHER-APP-UID") << "not replaced";
 }
 
 TEST_F(DeviceUidTest, TheSettingsStoresInstalledUidByDefault) {
