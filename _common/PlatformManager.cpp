@@ -8,21 +8,10 @@
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/View.h"
 #include "engine/platform/AppSettings.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/ScreenCapture.h"
-#include "engine/render/TextureCache.h"
-#include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <curl/curl.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -33,10 +22,6 @@ constexpr const char* kFourTexts = "(Ljava/lang/String;Ljava/lang/String;Ljava/l
 constexpr const char* kNotification = "(ILjava/lang/String;Ljava/lang/String;II)V";
 constexpr const char* kStoreDetails = "market://details?id=";
 constexpr const char* kPublisherPage = "market://search?q=pub:Calderwisp";
-constexpr const char* kDeviceUidFolder = "Calderwisp/";
-constexpr const char* kDeviceUidFile = "keychain.key";
-constexpr std::size_t kDeviceUidMaxLength = 1023;
-constexpr std::size_t kMaxPageBytes = 2u << 20;
 
 std::mutex& expansionMutex() {
     static std::mutex mutex;
@@ -52,80 +37,26 @@ std::string escapeAttribute(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '\'': out += "&#39;"; break;
-        case '"': out += "&quot;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
-}
-
-std::string decodeEntities(const std::string& text) {
-    static const std::pair<const char*, char> kEntities[] = {
-        {"&amp;", '&'}, {"&quot;", '"'}, {"&#39;", '\''}, {"&lt;", '<'}, {"&gt;", '>'}};
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        bool replaced = false;
-        if (text[i] == '&') {
-            for (const auto& [entity, c] : kEntities) {
-                const std::size_t n = std::char_traits<char>::length(entity);
-                if (text.compare(i, n, entity) == 0) {
-                    out += c;
-                    i += n;
-                    replaced = true;
-                    break;
-                }
-            }
-        }
-        if (!replaced) out += text[i++];
-    }
-    return out;
-}
-
-std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* user) {
-    auto* body = static_cast<std::string*>(user);
-    const std::size_t n = size * count;
-    if (body->size() + n > kMaxPageBytes) return 0; // ends the transfer
-    body->append(data, n);
-    return n;
-}
-
-// The built-in blocking GET of getAppIconUrl: https only (redirects too), peers and host
-// names verified, bounded in time and size.
-bool fetchPage(const std::string& url, std::string& body) {
-    body.clear();
-    if (url.rfind("https://", 0) != 0) {
-        QX_LOG_ERROR(kSub, "store page address is not https; not fetched");
-        return false;
-    }
-    CURL* curl = curl_easy_init();
-    if (!curl) return false;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxPageBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    const CURLcode result = curl_easy_perform(curl);
-    long code = -1;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
-    curl_easy_cleanup(curl);
-    if (result != CURLE_OK || code < 200 || code > 299) {
-        QX_LOG_ERROR(kSub, "store page request failed (%s, status %ld)", curl_easy_strerror(result), code);
-        body.clear();
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -276,92 +207,14 @@ std::string PlatformManager::makeInviteBody(const std::string& link, const std::
            anchor(link, texts->getString("Immediately run the game")) + "<br><br>" + t3 + "<br>";
 }
 
-// --- device UID --------------------------------------------------------------------------------
-
-std::string PlatformManager::getDeviceUID() {
-    if (!_deviceUID.empty()) return _deviceUID;
-    const std::string path = PathManager::getInstance()->getSDCardPath(kDeviceUidFolder) + kDeviceUidFile;
-    std::string uid, problem;
-    // Non-blocking, so that a FIFO there cannot stall the start; only the first line counts,
-    // so a huge file costs nothing.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        // ENOTDIR: something else stands where the folder should be, so there is no file.
-        if (errno != ENOENT && errno != ENOTDIR) problem = std::string("cannot be read (") + std::strerror(errno) + ")";
-    } else {
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            problem = "is not a regular file";
-        } else {
-            char line[kDeviceUidMaxLength + 1] = {};
-            const ssize_t n = ::pread(fd, line, kDeviceUidMaxLength, 0);
-            if (n < 0)
-                problem = std::string("cannot be read (") + std::strerror(errno) + ")";
-            else
-                uid.assign(line, static_cast<std::size_t>(n));
-            uid = uid.substr(0, uid.find('\n'));
-            if (!uid.empty() && uid.back() == '\r') uid.pop_back();
-            // The writer never leaves an empty file: something else emptied it.
-            if (problem.empty() && uid.empty()) problem = "is empty";
-        }
-        ::close(fd);
-    }
-    if (uid.empty()) {
-        uid = _installedUidSource ? _installedUidSource() : getInstalledUID();
-        if (uid.empty()) {
-            QX_LOG_ERROR(kSub, "no installed UID to make the device UID from");
-            return "";
-        }
-        // Only a missing file is made: one that is there belongs to whichever app wrote it.
-        if (!problem.empty())
-            QX_LOG_ERROR(kSub,
-                         "the device UID file '%s' %s; it is left as it is and the installed UID stands for this run",
-                         path.c_str(), problem.c_str());
-        else if (!qx::FileUtils::getInstance()->writeStringToFile(uid, path))
-            QX_LOG_ERROR(kSub, "cannot write the device UID file; the installed UID stands for this run");
-    }
-    _deviceUID = uid;
-    return _deviceUID;
-}
-
 // --- view and orientation ----------------------------------------------------------------------
 
 void PlatformManager::initGLViewSizDynamic(const qx::Size& design, const qx::Size& maximum) {
-    qx::View* view = qx::Engine::getInstance()->getView();
-    qx::Size f = view->getFrameSize();
-    if (!_portrait) std::swap(f.width, f.height);
-    const float longSide = std::max(f.width, f.height), shortSide = std::min(f.width, f.height);
-    qx::Size d = design;
-    if (shortSide > 0 && design.width > 0) {
-        if (longSide / shortSide > design.height / design.width) {
-            d.width = design.width;
-            d.height = std::min(f.height * design.width / f.width, maximum.height);
-        } else {
-            d.width = std::min(shortSide * design.height / longSide, maximum.width);
-            d.height = f.height * d.width / f.width;
-        }
-    } else {
-        QX_LOG_ERROR(kSub, "view frame %gx%g has an empty side; keeping the design size", f.width, f.height);
-    }
-    if (!_portrait) std::swap(f.width, f.height);
-    _frameSize = f;
-    _design = d;
-    _designCopy = d;
-    view->setDesignResolution(_portrait ? d : qx::Size(d.height, d.width));
+    _viewFitter.fit(*qx::Engine::getInstance()->getView(), design, maximum, _portrait);
 }
 
 void PlatformManager::applyOrientationToView() {
-    qx::View* view = qx::Engine::getInstance()->getView();
-    if (!view) return;
-    const qx::Size f = view->getFrameSize();
-    const float longSide = std::max(f.width, f.height), shortSide = std::min(f.width, f.height);
-    if (_portrait) {
-        view->setFrameSize(qx::Size(shortSide, longSide));
-        view->setDesignResolution(qx::Size(_designCopy.width, _designCopy.height));
-    } else {
-        view->setFrameSize(qx::Size(longSide, shortSide));
-        view->setDesignResolution(qx::Size(_designCopy.height, _designCopy.width));
-    }
+    if (qx::View* view = qx::Engine::getInstance()->getView()) _viewFitter.applyOrientation(*view, _portrait);
 }
 
 void PlatformManager::setPortraitOnDeviceAndViewReset(bool portrait) {
@@ -380,13 +233,6 @@ void PlatformManager::performDeviceOrientation(bool) {
 
 // --- store pages -------------------------------------------------------------------------------
 
-bool PlatformManager::isValidPackageId(const std::string& packageId) {
-    if (packageId.empty() || packageId.size() > 255 || packageId[0] == '.') return false;
-    return std::all_of(packageId.begin(), packageId.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
-    });
-}
-
 void PlatformManager::openStorePage(const std::string& packageId) {
     if (!isValidPackageId(packageId)) {
         QX_LOG_ERROR(kSub, "not a package id; store page not opened");
@@ -399,73 +245,16 @@ void PlatformManager::sendReviewApp() { openStorePage(qx::AppSettings::getInstan
 void PlatformManager::sendAppUpdate() { openStorePage(qx::AppSettings::getInstance()->getString("app.packageId")); }
 
 void PlatformManager::runAppStore(const std::string& packageId) {
-    if (packageId.empty()) runURL(kPublisherPage);
-    else openStorePage(packageId);
-}
-
-std::string PlatformManager::findAppIconUrl(const std::string& page, const std::string& packageId) {
-    if (packageId.empty()) return "";
-    const std::size_t doc = page.find("data-docid=\"" + packageId + "\"");
-    if (doc == std::string::npos) return "";
-    const std::size_t img = page.find("<img", doc);
-    if (img == std::string::npos) return "";
-    std::size_t src = img;
-    char quote = 0;
-    // The next src= directly followed by a quotation mark (single or double).
-    while ((src = page.find("src=", src)) != std::string::npos) {
-        const std::size_t at = src + 4;
-        if (at < page.size() && (page[at] == '"' || page[at] == '\'')) {
-            quote = page[at];
-            src = at + 1;
-            break;
-        }
-        src = at;
-    }
-    if (src == std::string::npos) return "";
-    const std::size_t end = page.find(quote, src);
-    std::string url = decodeEntities(page.substr(src, end == std::string::npos ? std::string::npos : end - src));
-    if (url.rfind("//", 0) == 0) url = "https:" + url;
-    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return "";
-    return url;
-}
-
-std::string PlatformManager::getAppIconUrl(const std::string& packageId) {
-    if (!isValidPackageId(packageId)) {
-        QX_LOG_ERROR(kSub, "not a package id; no icon looked up");
-        return "";
-    }
-    const std::string pageUrl = qx::AppSettings::getInstance()->getString("store.androidPackagePageUrl");
-    if (pageUrl.empty()) {
-        QX_LOG_ERROR(kSub, "no store page address (store.androidPackagePageUrl)");
-        return "";
-    }
-    std::string page;
-    const bool fetched = _pageFetcher ? _pageFetcher(pageUrl + packageId, page) : fetchPage(pageUrl + packageId, page);
-    if (!fetched) return "";
-    return findAppIconUrl(page, packageId);
+    if (packageId.empty())
+        runURL(kPublisherPage);
+    else
+        openStorePage(packageId);
 }
 
 // --- other -------------------------------------------------------------------------------------
 
 void PlatformManager::captureScreen(CaptureCallback done) {
-    const std::string path = PathManager::getInstance()->getDocumentPath("capture.png");
-    qx::TextureCache::getInstance()->removeTextureForKey(path);
-    qx::Engine* engine = qx::Engine::getInstance();
-    qx::Renderer* renderer = engine->getRenderer();
-    qx::View* view = engine->getView();
-    bool succeeded = false;
-    if (renderer->isEnabled()) {
-        // The back buffer is drawn anew here and again by the frame that follows, so the
-        // picture is complete and the screen is not disturbed.
-        renderer->beginFrame(view->getViewportRect(), view->getFrameSize(), view->getDesignResolution(),
-                             qx::Color4F(0, 0, 0, 1));
-        if (qx::Scene* scene = engine->getRunningScene()) scene->visit(*renderer, qx::AffineTransform::identity());
-        renderer->endFrame();
-        succeeded = qx::ScreenCapture::saveFrameToPNG(path);
-    } else {
-        QX_LOG_ERROR(kSub, "screen capture without a renderer");
-    }
-    if (done) engine->getMainThreadQueue()->post([done = std::move(done), succeeded, path] { done(succeeded, path); });
+    SceneCapture::saveRunningScene(PathManager::getInstance()->getDocumentPath("capture.png"), std::move(done));
 }
 
 qx::Sprite* PlatformManager::getLauncherImage() const { return qx::Sprite::create("Default@2x~ipad.png"); }
@@ -484,7 +273,8 @@ bool PlatformManager::isLowLevelDevice(int& level) const {
 }
 
 void PlatformManager::onNetworkStatusChanged() {
-    qx::Engine::getInstance()->getMainThreadQueue()->post([] { PlatformManager::getInstance()->performChangedNetworkState(); });
+    qx::Engine::getInstance()->getMainThreadQueue()->post(
+        [] { PlatformManager::getInstance()->performChangedNetworkState(); });
 }
 
 void PlatformManager::performChangedNetworkState() {
@@ -512,15 +302,13 @@ std::string PlatformManager::getApkExpansionFilePath() {
 void PlatformManager::resetForTesting() {
     _portrait = true;
     _orientationListener = nullptr;
-    _frameSize = qx::Size();
-    _design = _designCopy = qx::Size(640, 960);
-    _deviceUID.clear();
+    _viewFitter.reset();
     _httpUserAgent.clear();
     _networkChanged = nullptr;
     _telCallingEvent = nullptr;
     _alertHandler = nullptr;
     _networkOverride.reset();
-    _pageFetcher = nullptr;
-    _installedUidSource = nullptr;
+    _storePages.reset();
+    _deviceIds.reset();
     setApkExpansionFilePath("");
 }

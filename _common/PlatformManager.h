@@ -1,6 +1,8 @@
 #pragma once
-// Device facts and host actions, and fitting the engine's view to the screen. Main thread
-// (the host's callbacks arrive through HostCallbacks, which hand them over).
+// The bridge to the host: device facts and host actions. Main thread (the host's callbacks
+// arrive through HostCallbacks, which hand them over). It also stands for the parts callers
+// reach through it and forwards to them: the device UID file (DeviceIdStore), view fitting
+// (ViewFitter), store web pages (StorePageScraper) and screen captures (SceneCapture).
 //
 // Calls into the host: every host-backed operation below is one call through
 // HostBridge::current() to the platform helper class (role HostRole::PlatformHelper),
@@ -8,8 +10,12 @@
 // method (or answers with a value of the wrong type, which is logged) the operation does
 // nothing and gives the fallback named at it.
 #include "_common/CipherKeys.h"
-#include "_common/Singleton.h"
+#include "_common/DeviceIdStore.h"
 #include "_common/HostTypes.h"
+#include "_common/SceneCapture.h"
+#include "_common/Singleton.h"
+#include "_common/StorePageScraper.h"
+#include "_common/ViewFitter.h"
 #include "engine/base/Types.h"
 #include <functional>
 #include <optional>
@@ -25,54 +31,54 @@ public:
     using OrientationListener = std::function<void(bool portrait)>;
     // Shows message and runs the continuation once the player has seen it.
     using AlertHandler = std::function<void(const std::string& message, Callback continuation)>;
-    using CaptureCallback = std::function<void(bool succeeded, const std::string& path)>;
-    // A blocking HTTPS GET: true with the body when the server answered 2xx.
-    using PageFetcher = std::function<bool(const std::string& url, std::string& body)>;
+    using CaptureCallback = SceneCapture::Callback;
+    using IconCallback = StorePageScraper::IconCallback;
+    using PageFetcher = StorePageScraper::PageFetcher;
 
     // --- host calls: "method" "signature" -> fallback ------------------------------------
-    void setKeepScreenOn(bool on);                // "setKeepScreenOn" "(Z)V"
-    void setPortraitOnDevice(bool portrait);      // stores the flag, then "setPortraitOnDevice" "(Z)V"
-    bool getPortraitOnDevice() const;             // "getPortraitOnDevice" "()Z" -> false
-    bool getLandscapeOnDevice() const;            // its negation; no method -> false
-    std::string getDeviceCountryCode() const;     // "getDeviceCountryCode" -> "en" (also for "")
-    std::string getDeviceLanguageCode() const;    // "getDeviceLanguageCode" -> "en" (also for "")
-    std::string getMacAddress() const;            // "getMacAddress" -> ""
-    std::string getAppVersion() const;            // "getAppVersion" -> "1.0"
-    std::string getAppDisplayName() const;        // "getAppDisplayName" -> ""
-    std::string getAppBundleID() const;           // "getAppBundleID" -> ""
-    float getDeviceTimeZone() const;              // "getDeviceTimeZone" "()F", hours east of GMT -> 0
-    std::string getDeviceModel() const;           // "getDeviceModel" -> ""
-    std::string getDeviceOSVersion() const;       // "getDeviceOSVersion" -> ""
+    void setKeepScreenOn(bool on);             // "setKeepScreenOn" "(Z)V"
+    void setPortraitOnDevice(bool portrait);   // stores the flag, then "setPortraitOnDevice" "(Z)V"
+    bool getPortraitOnDevice() const;          // "getPortraitOnDevice" "()Z" -> false
+    bool getLandscapeOnDevice() const;         // its negation; no method -> false
+    std::string getDeviceCountryCode() const;  // "getDeviceCountryCode" -> "en" (also for "")
+    std::string getDeviceLanguageCode() const; // "getDeviceLanguageCode" -> "en" (also for "")
+    std::string getMacAddress() const;         // "getMacAddress" -> ""
+    std::string getAppVersion() const;         // "getAppVersion" -> "1.0"
+    std::string getAppDisplayName() const;     // "getAppDisplayName" -> ""
+    std::string getAppBundleID() const;        // "getAppBundleID" -> ""
+    float getDeviceTimeZone() const;           // "getDeviceTimeZone" "()F", hours east of GMT -> 0
+    std::string getDeviceModel() const;        // "getDeviceModel" -> ""
+    std::string getDeviceOSVersion() const;    // "getDeviceOSVersion" -> ""
     // "isNetworkAvailable" "()Z" -> false; a value given to setNetworkAvailable wins.
     bool isNetworkAvailable() const;
-    bool isNetworkReachability3G() const;         // "isNetworkReachability3G" "()Z" -> false
+    bool isNetworkReachability3G() const; // "isNetworkReachability3G" "()Z" -> false
     // "openIntent" "(Ljava/lang/String;)V": the host opens the address. An empty address or
     // one holding control characters is refused with a message; which schemes it opens is
     // the host's policy.
     void runURL(const std::string& url);
     bool isAppInstalled(const std::string& packageId) const; // "isAppInstalled" "(Ljava/lang/String;)Z" -> false
-    void playVibration(int lengthMilliseconds);   // "playVibration" "(I)V"
-    void setBadgeIconCount(int count);            // "setBadgeIconCount" "(I)V"
+    void playVibration(int lengthMilliseconds);              // "playVibration" "(I)V"
+    void setBadgeIconCount(int count);                       // "setBadgeIconCount" "(I)V"
     // "setLocalNotification" / "clearLocalNotification" "(ILjava/lang/String;Ljava/lang/String;II)V"
     // with id, getAppDisplayName(), text, a, b (a and b mean what the host makes of them).
     void setLocalNotification(int id, const std::string& text, int a, int b);
     void clearLocalNotification(int id, const std::string& text, int a, int b);
-    void clearAllLocalNotification();             // "clearAllLocalNotification" "()V"
+    void clearAllLocalNotification(); // "clearAllLocalNotification" "()V"
     // "getHttpUserAgent" -> "". Asked until the host gives a non-empty text, which is kept.
     std::string getHttpUserAgent();
-    void runSystemGC();                           // "runSystemGC" "()V"
+    void runSystemGC(); // "runSystemGC" "()V"
     // Stores the callback, then "registNetworkStateReceiver" "()V".
     void setNetworkChangedCallback(Callback callback);
     // Clears the callback, then "unregistNetworkStateReceiver" "()V".
     void removeNetworkChangedCallback();
     // "sendFeedbackEmail" "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"
     // with the four texts. The host reports no result: done is never called.
-    void sendFeedbackEmail(const std::string& t1, const std::string& t2, const std::string& t3,
-                           const std::string& t4, Callback done);
+    void sendFeedbackEmail(const std::string& t1, const std::string& t2, const std::string& t3, const std::string& t4,
+                           Callback done);
     // "sendInviteEmail", same signature, with t1, t2, the invitation body (see
     // makeInviteBody) and t4. done is never called.
-    void sendInviteEmail(const std::string& t1, const std::string& t2, const std::string& t3,
-                         const std::string& t4, const std::string& link, Callback done);
+    void sendInviteEmail(const std::string& t1, const std::string& t2, const std::string& t3, const std::string& t4,
+                         const std::string& link, Callback done);
 
     // --- answers made without the host ---------------------------------------------------
     std::string getDeviceOSName() const { return "android"; }
@@ -89,48 +95,34 @@ public:
     void clearNetworkAvailable() { _networkOverride.reset(); }
 
     // --- cipher keys (forwarded to CipherKeys, which holds the installed UID) ------------------
-    std::string getAppEncKey() const { return CipherKeys::getAppEncKey(); }          // build setting "app.passPhrase"
-    std::string getInstalledUID() const { return CipherKeys::getInstalledUID(); }    // drawn once per installation
+    std::string getAppEncKey() const { return CipherKeys::getAppEncKey(); }           // build setting "app.passPhrase"
+    std::string getInstalledUID() const { return CipherKeys::getInstalledUID(); }     // drawn once per installation
     std::string getInstalledEncID() const { return CipherKeys::getInstalledEncID(); } // the device key
 
-    // --- device UID shared by the maker's apps ----------------------------------------------
-    // Held in memory once known. Otherwise read from "Calderwisp/keychain.key" under the
-    // external storage root (PathManager), whose first line (at most 1023 characters) is the
-    // UID; when the file is missing, this installation's UID becomes the device UID and is
-    // written there (no line end). A file that is there but unreadable, not a regular file or
-    // empty is left as it is (one error line) and, like a file that cannot be written, leaves
-    // the device UID equal to the installed UID for this run.
-    std::string getDeviceUID();
-    // Where getDeviceUID takes this installation's UID from: CipherKeys::getInstalledUID
-    // unless replaced (tests; an empty function restores it). When the source gives "" no
-    // UID is made up: the device UID stays empty (and unheld, so a later call tries again).
-    void setInstalledUidSource(std::function<std::string()> source) { _installedUidSource = std::move(source); }
+    // --- device UID shared by the maker's apps (DeviceIdStore) -----------------------------
+    std::string getDeviceUID() { return _deviceIds.getDeviceUID(); }
+    void setInstalledUidSource(DeviceIdStore::UidSource source) { _deviceIds.setInstalledUidSource(std::move(source)); }
 
-    // --- view and orientation --------------------------------------------------------------
-    // Fits the engine's view: with frame F (taken in portrait orientation), design D and
-    // maximum M, a screen longer than the design keeps D.width and gets the height
-    // F.height * D.width / F.width, capped at M.height; otherwise the width becomes
-    // S * D.height / L (short and long side of F), capped at M.width, and the height
-    // F.height * width / F.width. Not rounded. The result is kept (getDesignResolution and
-    // its copy) and set on the view with show-all; in landscape width and height are passed
-    // swapped. A frame with a zero side leaves the design D.
+    // --- view and orientation (ViewFitter) ------------------------------------------------
+    // Fits the engine's view for the stored portrait flag (ViewFitter::fit).
     void initGLViewSizDynamic(const qx::Size& design, const qx::Size& maximum);
     // The result of the last initGLViewSizDynamic (640 x 960 before).
-    const qx::Size& getDesignResolution() const { return _design; }
-    const qx::Size& getDesignResolutionCopy() const { return _designCopy; }
+    const qx::Size& getDesignResolution() const { return _viewFitter.getDesignResolution(); }
+    const qx::Size& getDesignResolutionCopy() const { return _viewFitter.getDesignResolutionCopy(); }
     // The view's frame size as initGLViewSizDynamic last saw it.
-    const qx::Size& getFrameSize() const { return _frameSize; }
+    const qx::Size& getFrameSize() const { return _viewFitter.getFrameSize(); }
     // The stored portrait flag (true at start).
     bool isPortraitOnDevice() const { return _portrait; }
     // setPortraitOnDevice(portrait), then the view's frame and design resolution are set for
     // that orientation as performDeviceOrientation does (the listener is not called).
     void setPortraitOnDeviceAndViewReset(bool portrait);
     // The device turned. The stored flag decides, not the argument (the host reports the
-    // turn it was asked for): in portrait the view's frame becomes short x long side and
-    // the design the kept design's width x height, in landscape long x short and
-    // height x width; then the listener, when set, gets the flag.
+    // turn it was asked for): the view is turned to it (ViewFitter::applyOrientation), then
+    // the listener, when set, gets the flag.
     void performDeviceOrientation(bool portrait);
-    void setOrientationPortraitEventListener(OrientationListener listener) { _orientationListener = std::move(listener); }
+    void setOrientationPortraitEventListener(OrientationListener listener) {
+        _orientationListener = std::move(listener);
+    }
     void clearOrientationPortraitEventListener() { _orientationListener = nullptr; }
 
     // --- store pages -----------------------------------------------------------------------
@@ -141,30 +133,23 @@ public:
     // "market://details?id=" + packageId, or the publisher's page for an empty id. An id
     // that is not a valid package id (isValidPackageId) is refused with a message.
     void runAppStore(const std::string& packageId);
-    // The icon address of another app from its store web page (the setting
-    // "store.androidPackagePageUrl" followed by the id), fetched by a blocking HTTPS GET.
-    // Empty for an invalid id, a failed request or a page without the icon.
-    std::string getAppIconUrl(const std::string& packageId);
-    // Replaces the HTTPS GET of getAppIconUrl (tests); empty restores the built-in one
-    // (https only, peers verified, 10 s to connect, 30 s in all, at most 2 MiB).
-    void setPageFetcher(PageFetcher fetcher) { _pageFetcher = std::move(fetcher); }
-    // The icon address in a store page: after the text data-docid="<id>", the next "<img",
-    // then the next src= followed by a quotation mark; up to the next quotation mark (or the
-    // end). "//" gets "https:" in front; HTML character references &amp; &quot; &#39; &lt;
-    // &gt; are decoded. Empty when a step finds nothing or the result is not http(s).
-    static std::string findAppIconUrl(const std::string& page, const std::string& packageId);
-    // A Java package name: 1 to 255 characters of letters, digits, '_' and '.', not
-    // starting with '.'. Ids go into addresses and page searches only when they pass.
-    static bool isValidPackageId(const std::string& packageId);
+    // StorePageScraper: the icon address of another app from its store web page, fetched
+    // asynchronously; done gets it (or empty) on the main thread, after this call returned.
+    void getAppIconUrl(const std::string& packageId, IconCallback done) {
+        _storePages.getAppIconUrl(packageId, std::move(done));
+    }
+    // Replaces the page fetch of getAppIconUrl (tests); empty restores the built-in one.
+    void setPageFetcher(PageFetcher fetcher) { _storePages.setPageFetcher(std::move(fetcher)); }
+    static std::string findAppIconUrl(const std::string& page, const std::string& packageId) {
+        return StorePageScraper::findAppIconUrl(page, packageId);
+    }
+    static bool isValidPackageId(const std::string& packageId) { return StorePageScraper::isValidPackageId(packageId); }
     // The HTML body of an invitation e-mail (see sendInviteEmail); link is escaped for
     // its attribute.
     static std::string makeInviteBody(const std::string& link, const std::string& t3);
 
     // --- other -------------------------------------------------------------------------------
-    // Draws the running scene and saves it as "capture.png" in the document folder; any
-    // texture loaded from that path is forgotten first so that the new picture shows when
-    // loaded again. done runs at the next frame with the outcome and the path (false while
-    // the renderer is off or when the file cannot be written, with a message).
+    // SceneCapture::saveRunningScene to "capture.png" in the document folder.
     void captureScreen(CaptureCallback done);
     // A sprite showing "Default@2x~ipad.png" (autoreleased), null when it cannot be loaded.
     qx::Sprite* getLauncherImage() const;
@@ -175,7 +160,9 @@ public:
     // An incoming call is reported to the game like a move to the background; no host event
     // of this system triggers it.
     void setTelCallingEvent(Callback callback) { _telCallingEvent = std::move(callback); }
-    void fireTelCallingEvent() { if (_telCallingEvent) _telCallingEvent(); }
+    void fireTelCallingEvent() {
+        if (_telCallingEvent) _telCallingEvent();
+    }
     // The network-changed callback: at the next frame (through the main-thread queue, and
     // only if one is set then) or at once.
     void onNetworkStatusChanged();
@@ -208,15 +195,12 @@ private:
 
     bool _portrait = true;
     OrientationListener _orientationListener;
-    qx::Size _frameSize;
-    qx::Size _design{640, 960};
-    qx::Size _designCopy{640, 960};
-    std::string _deviceUID;
+    ViewFitter _viewFitter;
     std::string _httpUserAgent;
     Callback _networkChanged;
     Callback _telCallingEvent;
     AlertHandler _alertHandler;
     std::optional<bool> _networkOverride;
-    PageFetcher _pageFetcher;
-    std::function<std::string()> _installedUidSource;
+    StorePageScraper _storePages;
+    DeviceIdStore _deviceIds;
 };

@@ -26,9 +26,7 @@ bool startsWithNoCase(const std::string& s, const char* prefix) {
     return true;
 }
 
-long toMilliseconds(double seconds) {
-    return std::max(1L, std::lround(seconds * 1000.0));
-}
+long toMilliseconds(double seconds) { return std::max(1L, std::lround(seconds * 1000.0)); }
 
 // scheme://host[:port] of a URL, for messages: paths and queries may carry keys.
 std::string originOf(const std::string& url) {
@@ -43,10 +41,14 @@ std::string originOf(const std::string& url) {
 
 const char* methodName(HttpRequest::Type type) {
     switch (type) {
-    case HttpRequest::Type::Get: return "GET";
-    case HttpRequest::Type::Post: return "POST";
-    case HttpRequest::Type::Put: return "PUT";
-    case HttpRequest::Type::Delete: return "DELETE";
+    case HttpRequest::Type::Get:
+        return "GET";
+    case HttpRequest::Type::Post:
+        return "POST";
+    case HttpRequest::Type::Put:
+        return "PUT";
+    case HttpRequest::Type::Delete:
+        return "DELETE";
     }
     return "GET";
 }
@@ -66,8 +68,10 @@ bool isTlsFailure(CURLcode rc) {
     case CURLE_SSL_ENGINE_SETFAILED:
     case CURLE_SSL_ENGINE_INITFAILED:
     case CURLE_SSL_SHUTDOWN_FAILED:
-    case CURLE_USE_SSL_FAILED: return true;
-    default: return false;
+    case CURLE_USE_SSL_FAILED:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -125,7 +129,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
         return 0;
     }
     std::string line(data, n);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
     // Every response (redirects, 100 Continue) starts with its status line: keep the last one's.
     if (line.compare(0, 5, "HTTP/") == 0) job.responseHeaders.clear();
     if (!line.empty()) job.responseHeaders.push_back(std::move(line));
@@ -183,7 +188,8 @@ void perform(CURL* curl, Job& job) {
     const auto& s = job.settings;
 
     curl_slist* headers = nullptr;
-    for (const std::string& h : job.headers) headers = curl_slist_append(headers, h.c_str());
+    for (const std::string& h : job.headers)
+        headers = curl_slist_append(headers, h.c_str());
     // curl would wait up to a second for "100 Continue" before sending larger bodies.
     headers = curl_slist_append(headers, "Expect:");
 
@@ -196,7 +202,8 @@ void perform(CURL* curl, Job& job) {
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
 #else
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS, https ? long(CURLPROTO_HTTPS) : long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS,
+                     https ? long(CURLPROTO_HTTPS) : long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, HttpClient::kMaxRedirects);
@@ -222,7 +229,9 @@ void perform(CURL* curl, Job& job) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.body.size()));
     };
     switch (job.type) {
-    case HttpRequest::Type::Get: curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L); break;
+    case HttpRequest::Type::Get:
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        break;
     case HttpRequest::Type::Post:
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         sendBody();
@@ -269,11 +278,21 @@ void perform(CURL* curl, Job& job) {
         }
     } else {
         switch (rc) {
-        case CURLE_OPERATION_TIMEDOUT: job.error = Error::Timeout; break;
-        case CURLE_UNSUPPORTED_PROTOCOL: job.error = Error::RefusedProtocol; break;
-        case CURLE_TOO_MANY_REDIRECTS: job.error = Error::TooManyRedirects; break;
-        case CURLE_URL_MALFORMAT: job.error = Error::InvalidRequest; break;
-        default: job.error = isTlsFailure(rc) ? Error::Tls : Error::Network; break;
+        case CURLE_OPERATION_TIMEDOUT:
+            job.error = Error::Timeout;
+            break;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            job.error = Error::RefusedProtocol;
+            break;
+        case CURLE_TOO_MANY_REDIRECTS:
+            job.error = Error::TooManyRedirects;
+            break;
+        case CURLE_URL_MALFORMAT:
+            job.error = Error::InvalidRequest;
+            break;
+        default:
+            job.error = isTlsFailure(rc) ? Error::Tls : Error::Network;
+            break;
         }
         job.errorText = curlText;
     }
@@ -311,7 +330,7 @@ void HttpClient::send(HttpRequest* request) {
 
     if (!startsWithNoCase(job->url, "http://") && !startsWithNoCase(job->url, "https://")) {
         job->error = job->url.find("://") == std::string::npos ? HttpResponse::Error::InvalidRequest
-                                                                : HttpResponse::Error::RefusedProtocol;
+                                                               : HttpResponse::Error::RefusedProtocol;
         job->errorText = "only http:// and https:// URLs are allowed";
     }
     for (const std::string& h : job->headers)
@@ -323,6 +342,8 @@ void HttpClient::send(HttpRequest* request) {
     std::lock_guard lock(_mutex);
     if (!_mainQueue) _mainQueue = Engine::getInstance()->getMainThreadQueue();
     job->settings = _settings;
+    if (const std::uint64_t cap = request->getMaxResponseBytes(); cap > 0)
+        job->settings.maxResponseBytes = std::min(job->settings.maxResponseBytes, cap);
     if (job->error != HttpResponse::Error::None) {
         // Delivered like any other result: callbacks never run inside send().
         _finished.push_back(std::move(job));
@@ -338,7 +359,8 @@ void HttpClient::startWorkersLocked() {
     if (!_workers.empty()) return;
     _cancel = false;
     _stopping = false;
-    for (int i = 0; i < kWorkerCount; ++i) _workers.emplace_back([this] { workerMain(); });
+    for (int i = 0; i < kWorkerCount; ++i)
+        _workers.emplace_back([this] { workerMain(); });
 }
 
 void HttpClient::workerMain() {
@@ -405,14 +427,16 @@ void HttpClient::stopWorkers() {
         workers.swap(_workers);
     }
     _wake.notify_all();
-    for (std::thread& t : workers) t.join();
+    for (std::thread& t : workers)
+        t.join();
     std::lock_guard lock(_mutex);
     _stopping = false;
     _cancel = false;
 }
 
 void HttpClient::shutdown() {
-    QX_ASSERT(std::this_thread::get_id() == _mainThread, "HttpClient::shutdown from a thread other than the main thread");
+    QX_ASSERT(std::this_thread::get_id() == _mainThread,
+              "HttpClient::shutdown from a thread other than the main thread");
     stopWorkers();
     std::deque<std::unique_ptr<Job>> queued, finished;
     {

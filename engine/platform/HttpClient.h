@@ -20,8 +20,9 @@
 //  - low-speed limit: the transfer ends when fewer than limit × time bytes (sent plus
 //    received) move during a window of `time` seconds, windows counted from the moment the
 //    request has been sent (default 1 byte/s over 10 s);
-//  - the body may hold at most the size cap (default 8 MiB; also checked against the
-//    announced Content-Length before any byte arrives); the headers at most 256 KiB.
+//  - the body may hold at most the size cap (default 8 MiB, or a request's own smaller cap;
+//    also checked against the announced Content-Length before any byte arrives); the
+//    headers at most 256 KiB.
 //
 // shutdown() cancels transfers in flight, drops queued requests and undelivered results
 // (their callbacks never run) and joins the workers; a later send() starts them again.

@@ -4,6 +4,7 @@
 // has run. The client copies what it needs when send() is called, so changing a request
 // afterwards affects nothing in flight.
 #include "engine/base/Ref.h"
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +39,11 @@ public:
     // would smuggle extra headers in).
     void setHeaders(std::vector<std::string> headers) { _headers = std::move(headers); }
     const std::vector<std::string>& getHeaders() const { return _headers; }
+    // A body cap for this request alone: the smaller of this and the client's cap applies
+    // (0, the default: the client's). A caller that expects small answers need not let a
+    // hostile server fill the client's whole cap.
+    void setMaxResponseBytes(std::uint64_t bytes) { _maxResponseBytes = bytes; }
+    std::uint64_t getMaxResponseBytes() const { return _maxResponseBytes; }
     void setResponseCallback(Callback callback) { _callback = std::move(callback); }
     const Callback& getResponseCallback() const { return _callback; }
 
@@ -48,6 +54,7 @@ private:
     std::string _body;
     std::string _tag;
     std::vector<std::string> _headers;
+    std::uint64_t _maxResponseBytes = 0;
     Callback _callback;
 };
 

@@ -9,13 +9,10 @@
 #include "engine/platform/UserDefaults.h"
 #include "engine/scene/Sprite.h"
 #include "tests/common/RecordingHostBridge.h"
-#include "tests/support/LocalHttpServer.h"
 #include "tests/support/TestSupport.h"
-#include <atomic>
-#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace {
 
@@ -338,15 +335,6 @@ TEST_F(PlatformTest, UnsafeStoreAndAddressInputsAreRefusedBeforeTheHost) {
     EXPECT_EQ(log.lines().size(), 6u);
 }
 
-TEST_F(PlatformTest, PackageIdsAreJavaPackageNames) {
-    for (const char* good : {"com.example.quillix", "a", "com.A_b.c9"})
-        EXPECT_TRUE(PlatformManager::isValidPackageId(good)) << good;
-    for (const char* bad : {"", ".com", "com x", "com/x", "com.x?y", "com.x&y", "com-x", "\xc3\xa9"})
-        EXPECT_FALSE(PlatformManager::isValidPackageId(bad)) << bad;
-    EXPECT_FALSE(PlatformManager::isValidPackageId(std::string(256, 'a')));
-    EXPECT_TRUE(PlatformManager::isValidPackageId(std::string(255, 'a')));
-}
-
 TEST_F(PlatformTest, InviteBodyFollowsTheTemplateWithTheLinkEscaped) {
     EXPECT_EQ(PlatformManager::makeInviteBody("https://x.example/i?a=1&b='2'", "See you<b>!</b>"),
               "Quillix<br>Play Calderwisp game<br><br>"
@@ -380,40 +368,18 @@ TEST_F(PlatformTest, LowLevelDeviceByOsVersionThenFrameWidth) {
     }
 }
 
-TEST_F(PlatformTest, ViewFitFollowsTheScreenAspect) {
-    struct Case {
-        qx::Size frame;
-        bool portrait;
-        qx::Size design; // what the manager keeps
-        qx::Size onView; // what the view gets
-    };
-    const Case cases[] = {
-        {{720, 1440}, true, {640, 1280}, {640, 1280}},
-        {{1024, 1280}, true, {640, 800}, {640, 800}}, // 768 wide, capped to 640
-        {{2048, 2732}, true, {640, 853.75f}, {640, 853.75f}},
-        {{640, 960}, true, {640, 960}, {640, 960}},
-        {{1080, 4000}, true, {640, 2048}, {640, 2048}}, // capped height
-        {{1440, 720}, false, {640, 1280}, {1280, 640}}, // landscape: swapped in and out
-    };
+TEST_F(PlatformTest, ViewFitUsesTheEngineViewAndTheStoredOrientation) {
     qx::View* view = qx::Engine::getInstance()->getView();
-    for (const Case& c : cases) {
-        pm->resetForTesting();
-        if (!c.portrait) pm->setPortraitOnDevice(false);
-        view->setFrameSize(c.frame);
-        pm->initGLViewSizDynamic(qx::Size(640, 960), qx::Size(640, 2048));
-        EXPECT_EQ(pm->getDesignResolution(), c.design) << c.frame.width << "x" << c.frame.height;
-        EXPECT_EQ(pm->getDesignResolutionCopy(), c.design);
-        EXPECT_EQ(view->getDesignResolution(), c.onView) << c.frame.width << "x" << c.frame.height;
-        EXPECT_EQ(view->getFrameSize(), c.frame) << "the frame is left as it is";
-    }
-}
-
-TEST_F(PlatformTest, ViewFitWithAnEmptyFrameKeepsTheDesign) {
-    qx::test::LogCapture log;
-    qx::Engine::getInstance()->getView()->setFrameSize(qx::Size(0, 0));
+    pm->setPortraitOnDevice(false);
+    view->setFrameSize(qx::Size(1440, 720));
     pm->initGLViewSizDynamic(qx::Size(640, 960), qx::Size(640, 2048));
+    EXPECT_EQ(pm->getDesignResolution(), qx::Size(640, 1280));
+    EXPECT_EQ(pm->getDesignResolutionCopy(), qx::Size(640, 1280));
+    EXPECT_EQ(pm->getFrameSize(), qx::Size(1440, 720));
+    EXPECT_EQ(view->getDesignResolution(), qx::Size(1280, 640));
+    pm->resetForTesting();
     EXPECT_EQ(pm->getDesignResolution(), qx::Size(640, 960));
-    EXPECT_TRUE(log.contains("empty side"));
+    EXPECT_TRUE(pm->isPortraitOnDevice());
 }
 
 TEST_F(PlatformTest, OrientationResetTurnsFrameAndDesignWithoutTheListener) {
@@ -484,191 +450,50 @@ TEST_F(PlatformTest, LauncherImageIsTheTabletSplash) {
     EXPECT_GT(sprite->getContentSize().width, 0);
 }
 
-// --- store icon ----------------------------------------------------------------------------
+// --- delegation to the parts ----------------------------------------------------------------
 
-TEST(StoreIcon, AddressIsFoundAfterTheAppsDocIdAndImage) {
-    const std::string id = "com.a.b";
-    struct Case {
-        const char* name;
-        std::string page;
-        std::string want;
-    };
-    const Case cases[] = {
-        {"plain", R"(<div data-docid="com.a.b"><img class="c" src="https://lh.example/i.png" alt=""></div>)",
-         "https://lh.example/i.png"},
-        {"protocol-relative", R"(<div data-docid="com.a.b"><img src="//lh.example/i.png"></div>)",
-         "https://lh.example/i.png"},
-        {"single quotes", "<div data-docid=\"com.a.b\"><img src='https://lh.example/s.png'></div>",
-         "https://lh.example/s.png"},
-        {"entities", R"(<a data-docid="com.a.b"><img src="https://lh.example/i?w=1&amp;h=2">)",
-         "https://lh.example/i?w=1&h=2"},
-        {"after other apps",
-         R"(<img src="https://lh.example/first.png"><p data-docid="com.a.bc"><img src="https://lh.example/bc.png">)"
-         R"(<p data-docid="com.a.b"><span></span><img alt src=x src="https://lh.example/mine.png">)",
-         "https://lh.example/mine.png"},
-        {"to the end of the page", R"(<b data-docid="com.a.b"><img src="https://lh.example/cut)",
-         "https://lh.example/cut"},
-        {"no doc id", R"(<img src="https://lh.example/i.png">)", ""},
-        {"other app only", R"(<b data-docid="com.a.bc"><img src="https://lh.example/i.png">)", ""},
-        {"no image after", R"(<img src="https://lh.example/i.png"><b data-docid="com.a.b">)", ""},
-        {"no quoted src", R"(<b data-docid="com.a.b"><img src=https://lh.example/i.png>)", ""},
-        {"not a web address", R"x(<b data-docid="com.a.b"><img src="javascript:alert(1)">)x", ""},
-        {"empty page", "", ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(PlatformManager::findAppIconUrl(c.page, id), c.want) << c.name;
-}
+TEST_F(PlatformTest, StorePagesGoThroughTheScraperAndResetRestoresItsFetch) {
+    EXPECT_TRUE(PlatformManager::isValidPackageId("com.other.app"));
+    EXPECT_FALSE(PlatformManager::isValidPackageId("com.other.app&hl=xx"));
+    const std::string page = R"(<div data-docid="com.other.app"><img src="//lh.example/o.png"></div>)";
+    EXPECT_EQ(PlatformManager::findAppIconUrl(page, "com.other.app"), "https://lh.example/o.png");
 
-TEST_F(PlatformTest, IconLookupFetchesTheStorePageOfThatApp) {
     std::vector<std::string> fetched;
-    pm->setPageFetcher([&](const std::string& url, std::string& body) {
+    pm->setPageFetcher([&](const std::string& url, StorePageScraper::PageCallback done) {
         fetched.push_back(url);
-        body = R"(<div data-docid="com.other.app"><img src="//lh.example/o.png"></div>)";
-        return true;
+        done(true, page);
     });
-    EXPECT_EQ(pm->getAppIconUrl("com.other.app"), "https://lh.example/o.png");
+    std::optional<std::string> icon;
+    pm->getAppIconUrl("com.other.app", [&](const std::string& url) { icon = url; });
+    EXPECT_FALSE(icon);
+    step();
+    EXPECT_EQ(icon, "https://lh.example/o.png");
     EXPECT_EQ(fetched, std::vector<std::string>{"https://play.example/details?id=com.other.app"});
 
+    // After the reset the built-in fetch runs: this page address is not https, so it logs and
+    // asks nobody.
+    pm->resetForTesting();
+    ASSERT_TRUE(qx::AppSettings::getInstance()->loadFromString(
+        R"({"store": {"androidPackagePageUrl": "http://127.0.0.1:1/details?id="}})", "t"));
     qx::test::LogCapture log;
-    EXPECT_EQ(pm->getAppIconUrl("com.other.app&hl=xx"), "");
-    EXPECT_EQ(fetched.size(), 1u) << "an invalid id is not looked up";
-    EXPECT_TRUE(log.contains("not a package id"));
-
-    pm->setPageFetcher([](const std::string&, std::string& body) {
-        body = R"(<div data-docid="com.other.app"><img src="//lh.example/o.png"></div>)";
-        return false;
-    });
-    EXPECT_EQ(pm->getAppIconUrl("com.other.app"), "") << "a failed request gives nothing";
-}
-
-TEST_F(PlatformTest, BuiltInPageFetchIsHttpsOnlyAndVerifiesThePeer) {
-    std::atomic<int> requests{0};
-    auto handler = [&](const qx::test::LocalHttpServer::Request&, qx::test::LocalHttpServer::Connection& c) {
-        ++requests;
-        c.sendResponse(200, R"(<div data-docid="com.other.app"><img src="https://lh.example/o.png"></div>)");
-    };
-    qx::test::LocalHttpServer plain(handler);
-    ASSERT_TRUE(plain.start());
-    qx::test::LocalHttpServer tls(handler, qx::test::TlsIdentity::createSelfSigned());
-    ASSERT_TRUE(tls.start());
-    qx::test::LogCapture log;
-    auto settingsFor = [](const std::string& pageUrl) {
-        return R"({"store": {"androidPackagePageUrl": ")" + pageUrl + R"("}})";
-    };
-
-    ASSERT_TRUE(qx::AppSettings::getInstance()->loadFromString(settingsFor(plain.url("/details?id=")), "t"));
-    EXPECT_EQ(pm->getAppIconUrl("com.other.app"), "");
+    icon.reset();
+    pm->getAppIconUrl("com.other.app", [&](const std::string& url) { icon = url; });
+    step();
+    EXPECT_EQ(icon, "");
+    EXPECT_EQ(fetched.size(), 1u);
     EXPECT_TRUE(log.contains("not https"));
-    EXPECT_EQ(requests.load(), 0);
-
-    ASSERT_TRUE(qx::AppSettings::getInstance()->loadFromString(settingsFor(tls.url("/details?id=")), "t"));
-    EXPECT_EQ(pm->getAppIconUrl("com.other.app"), "");
-    EXPECT_TRUE(log.contains("store page request failed"));
-    EXPECT_EQ(requests.load(), 0) << "an unverified peer gets no request";
 }
 
-// --- device UID ----------------------------------------------------------------------------
-
-class DeviceUidTest : public PlatformTest {
-protected:
-    void SetUp() override {
-        PlatformTest::SetUp();
-        paths->setDefaultExternalFolders(dir.file("no-mnt-sdcard"), dir.file("no-sdcard"));
-        paths->setSDCardPath(dir.file("sd"));
-        ASSERT_TRUE(paths->createFolder(dir.file("sd/")));
-        pm->setInstalledUidSource([this] {
-            ++installedAsked;
-            return std::string("INSTALLED-UID");
-        });
-    }
-    std::string uidFile() const { return dir.file("sd/Calderwisp/keychain.key"); }
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    static void write(const std::string& path, const std::string& text) {
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    int installedAsked = 0;
-};
-
-TEST_F(DeviceUidTest, FirstAppOnTheDeviceWritesItsInstalledUid) {
+TEST_F(PlatformTest, DeviceUidComesFromTheStoreAndResetForgetsIt) {
+    paths->setDefaultExternalFolders(dir.file("no-mnt-sdcard"), dir.file("no-sdcard"));
+    paths->setSDCardPath(dir.file("sd"));
+    ASSERT_TRUE(paths->createFolder(dir.file("sd/")));
+    pm->setInstalledUidSource([] { return std::string("INSTALLED-UID"); });
     EXPECT_EQ(pm->getDeviceUID(), "INSTALLED-UID");
-    EXPECT_EQ(read(uidFile()), "INSTALLED-UID") << "no line end";
-    write(uidFile(), "CHANGED");
-    EXPECT_EQ(pm->getDeviceUID(), "INSTALLED-UID") << "held in memory once known";
-}
-
-TEST_F(DeviceUidTest, AnotherAppsUidIsTakenAsItIs) {
-    ASSERT_TRUE(paths->createFolder(dir.file("sd/Calderwisp/")));
-    write(uidFile(), "OTHER-APP-UID\nsecond line");
-    EXPECT_EQ(pm->getDeviceUID(), "OTHER-APP-UID");
-    EXPECT_EQ(installedAsked, 0);
-    EXPECT_EQ(read(uidFile()), "OTHER-APP-UID\nsecond line");
-}
-
-TEST_F(DeviceUidTest, LongLinesAreCut) {
-    ASSERT_TRUE(paths->createFolder(dir.file("sd/Calderwisp/")));
-    write(uidFile(), std::string(5000, 'u'));
-    EXPECT_EQ(pm->getDeviceUID(), std::string(1023, 'u'));
-}
-
-// The file belongs to whichever app wrote it: one that is there but cannot be read is never
-// replaced, and a FIFO in its place does not block.
-TEST_F(DeviceUidTest, AFileThatIsThereButUnreadableIsLeftAsItIs) {
-    ASSERT_TRUE(paths->createFolder(dir.file("sd/Calderwisp/")));
-    struct Case {
-        const char* what;
-        const char* expected;
-        void (*make)(const std::string& path);
-    } cases[] = {
-        {"empty", "is empty", [](const std::string& p) { write(p, ""); }},
-        {"a FIFO", "not a regular file", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
-        {"a folder", "not a regular file", [](const std::string& p) { std::filesystem::create_directory(p); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(uidFile());
-        c.make(uidFile());
-        const auto before = std::filesystem::symlink_status(uidFile()).type();
-        pm->resetForTesting();
-        pm->setInstalledUidSource([] { return std::string("INSTALLED-UID"); });
-        qx::test::LogCapture log;
-        EXPECT_EQ(pm->getDeviceUID(), "INSTALLED-UID");
-        ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_TRUE(log.contains(uidFile()) && log.contains(c.expected)) << log.lines()[0];
-        EXPECT_EQ(std::filesystem::symlink_status(uidFile()).type(), before);
-    }
-    std::filesystem::remove_all(uidFile());
-}
-
-TEST_F(DeviceUidTest, UnwritableFileLeavesTheInstalledUidForThisRun) {
-    write(dir.file("sd/Calderwisp"), "a file where the folder should be");
-    qx::test::LogCapture log;
-    EXPECT_EQ(pm->getDeviceUID(), "INSTALLED-UID");
-    EXPECT_TRUE(log.contains("cannot write the device UID file"));
-    EXPECT_EQ(pm->getDeviceUID(), "INSTALLED-UID");
-    EXPECT_EQ(installedAsked, 1);
-}
-
-TEST_F(DeviceUidTest, TheSettingsStoresInstalledUidByDefault) {
-    qx::UserDefaults::getInstance()->resetForTesting();
-    CipherKeys::resetForTesting();
-    pm->setInstalledUidSource(nullptr);
-    const std::string installed = CipherKeys::getInstalledUID();
-    ASSERT_FALSE(installed.empty());
-    EXPECT_EQ(pm->getDeviceUID(), installed);
-    EXPECT_EQ(read(uidFile()), installed);
-    CipherKeys::resetForTesting();
-    qx::UserDefaults::getInstance()->resetForTesting();
-}
-
-TEST_F(DeviceUidTest, WithoutAnInstalledUidNothingIsMadeUp) {
-    pm->setInstalledUidSource([] { return std::string(); });
-    qx::test::LogCapture log;
-    EXPECT_EQ(pm->getDeviceUID(), "");
-    EXPECT_TRUE(log.contains("no installed UID"));
-    EXPECT_FALSE(paths->isExist(uidFile()));
+    std::ofstream(dir.file("sd/Calderwisp/keychain.key"), std::ios::binary) << "OTHER-APP-UID";
+    EXPECT_EQ(pm->getDeviceUID(), "INSTALLED-UID") << "held until reset";
+    pm->resetForTesting();
+    EXPECT_EQ(pm->getDeviceUID(), "OTHER-APP-UID") << "reset forgets the held UID";
 }
 
 } // namespace

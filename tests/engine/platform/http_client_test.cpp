@@ -95,7 +95,9 @@ protected:
         client->setMaxResponseBytes(8u << 20);
         client->setCaBundlePath("");
         server = std::make_unique<test::LocalHttpServer>(
-            [this](const test::LocalHttpServer::Request& r, test::LocalHttpServer::Connection& c) { routes.handle(r, c); });
+            [this](const test::LocalHttpServer::Request& r, test::LocalHttpServer::Connection& c) {
+                routes.handle(r, c);
+            });
         ASSERT_TRUE(server->start());
         routes.plainOkUrl = server->url("/ok");
     }
@@ -111,7 +113,8 @@ protected:
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         for (;;) {
             bool all = true;
-            for (auto& r : results) all = all && r->done;
+            for (auto& r : results)
+                all = all && r->done;
             if (all) return true;
             if (std::chrono::steady_clock::now() > giveUp) return false;
             Engine::getInstance()->stepFrame(0.016f);
@@ -120,10 +123,11 @@ protected:
     }
 
     std::shared_ptr<Result> start(const std::string& url, Type type = Type::Get, const std::string& body = {},
-                                  std::vector<std::string> headers = {}) {
+                                  std::vector<std::string> headers = {}, std::uint64_t maxResponseBytes = 0) {
         auto result = std::make_shared<Result>();
         HttpRequest* request = HttpRequest::create();
         request->setUrl(url);
+        request->setMaxResponseBytes(maxResponseBytes);
         request->setRequestType(type);
         request->setRequestData(body);
         request->setHeaders(std::move(headers));
@@ -146,8 +150,8 @@ protected:
     }
 
     Result fetch(const std::string& url, Type type = Type::Get, const std::string& body = {},
-                 std::vector<std::string> headers = {}) {
-        auto r = start(url, type, body, std::move(headers));
+                 std::vector<std::string> headers = {}, std::uint64_t maxResponseBytes = 0) {
+        auto r = start(url, type, body, std::move(headers), maxResponseBytes);
         EXPECT_TRUE(pumpUntilDone({r})) << url << " never completed";
         EXPECT_EQ(r->thread, mainThread) << url;
         EXPECT_EQ(r->calls, 1) << url;
@@ -184,7 +188,10 @@ TEST_F(Http, AnswersArriveOnTheMainThreadWithBodyStatusAndHeaders) {
 }
 
 TEST_F(Http, EveryMethodSendsItsBodyAndHeaders) {
-    struct Case { Type type; const char* expected; };
+    struct Case {
+        Type type;
+        const char* expected;
+    };
     const Case cases[] = {
         {Type::Get, "GET|secret-token|"}, // a GET sends no body
         {Type::Post, "POST|secret-token|payload=1&b=2"},
@@ -201,7 +208,8 @@ TEST_F(Http, EveryMethodSendsItsBodyAndHeaders) {
 
 TEST_F(Http, ManyRequestsAtOnceAllCompleteOnceOnTheMainThread) {
     std::vector<std::shared_ptr<Result>> results;
-    for (int i = 0; i < 12; ++i) results.push_back(start(server->url(i % 3 ? "/ok" : "/missing")));
+    for (int i = 0; i < 12; ++i)
+        results.push_back(start(server->url(i % 3 ? "/ok" : "/missing")));
     ASSERT_TRUE(pumpUntilDone(results));
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(results[i]->calls, 1);
@@ -212,7 +220,11 @@ TEST_F(Http, ManyRequestsAtOnceAllCompleteOnceOnTheMainThread) {
 }
 
 TEST_F(Http, RequestsThatCannotBeSentFailThroughTheCallbackInALaterFrame) {
-    struct Case { std::string url; std::vector<std::string> headers; Error error; };
+    struct Case {
+        std::string url;
+        std::vector<std::string> headers;
+        Error error;
+    };
     const Case cases[] = {
         {"ftp://127.0.0.1/file", {}, Error::RefusedProtocol},
         {"file:///etc/passwd", {}, Error::RefusedProtocol},
@@ -281,6 +293,29 @@ TEST_F(Http, BodiesStopAtTheSizeCap) {
     EXPECT_TRUE(announced.body.empty());
 }
 
+TEST_F(Http, ARequestsOwnCapOnlyLowersTheClientsCap) {
+    struct Case {
+        std::uint64_t clientCap;
+        std::uint64_t requestCap; // 0: none
+        bool succeed;
+    };
+    // "/ok" answers the 11 bytes "hello world".
+    const Case cases[] = {
+        {8u << 20, 0, true}, {8u << 20, 11, true}, {8u << 20, 10, false}, {10, 0, false}, {10, 1u << 30, false},
+    };
+    for (const Case& c : cases) {
+        client->setMaxResponseBytes(c.clientCap);
+        Result r = fetch(server->url("/ok"), Type::Get, {}, {}, c.requestCap);
+        EXPECT_EQ(r.succeed, c.succeed) << c.clientCap << " / " << c.requestCap;
+        EXPECT_EQ(r.error, c.succeed ? Error::None : Error::TooLarge) << c.clientCap << " / " << c.requestCap;
+    }
+    client->setMaxResponseBytes(8u << 20);
+    Result endless = fetch(server->url("/endless"), Type::Get, {}, {}, 100 * 1024);
+    EXPECT_EQ(endless.error, Error::TooLarge);
+    EXPECT_LE(endless.body.size(), 100u * 1024u);
+    EXPECT_TRUE(log.contains("response larger than 102400 bytes")) << "the message names the cap that applied";
+}
+
 TEST_F(Http, TlsPeersMustBeTrusted) {
     test::TempDir tmp;
     test::TlsIdentity identity = test::TlsIdentity::createSelfSigned();
@@ -288,7 +323,8 @@ TEST_F(Http, TlsPeersMustBeTrusted) {
     Routes tlsRoutes;
     tlsRoutes.plainOkUrl = server->url("/ok");
     test::LocalHttpServer tls(
-        [&](const test::LocalHttpServer::Request& r, test::LocalHttpServer::Connection& c) { tlsRoutes.handle(r, c); }, identity);
+        [&](const test::LocalHttpServer::Request& r, test::LocalHttpServer::Connection& c) { tlsRoutes.handle(r, c); },
+        identity);
     ASSERT_TRUE(tls.start());
 
     Result refused = fetch(tls.url("/ok"));
@@ -319,7 +355,8 @@ TEST_F(Http, ShutdownCancelsTransfersInFlightWithoutCallingBack) {
     client->setLowSpeedLimit(1, 60);
     auto inFlight = start(server->url("/silent"));
     auto queued = std::vector<std::shared_ptr<Result>>();
-    for (int i = 0; i < HttpClient::kWorkerCount + 2; ++i) queued.push_back(start(server->url("/silent")));
+    for (int i = 0; i < HttpClient::kWorkerCount + 2; ++i)
+        queued.push_back(start(server->url("/silent")));
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (routes.hits("/silent") < HttpClient::kWorkerCount && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -329,7 +366,8 @@ TEST_F(Http, ShutdownCancelsTransfersInFlightWithoutCallingBack) {
     EXPECT_EQ(client->pendingCount(), 0u);
     step(5);
     EXPECT_EQ(inFlight->calls, 0);
-    for (auto& q : queued) EXPECT_EQ(q->calls, 0);
+    for (auto& q : queued)
+        EXPECT_EQ(q->calls, 0);
 
     // The client starts again on the next send.
     Result again = fetch(server->url("/ok"));

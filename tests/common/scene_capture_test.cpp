@@ -1,6 +1,6 @@
-// captureScreen on a real (offscreen) GL frame.
+// Scene captures on a real (offscreen) GL frame.
 #include "_common/PathManager.h"
-#include "_common/PlatformManager.h"
+#include "_common/SceneCapture.h"
 #include "engine/core/Engine.h"
 #include "engine/core/View.h"
 #include "engine/platform/FileUtils.h"
@@ -9,6 +9,8 @@
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/RenderTest.h"
+#include "tests/support/TestSupport.h"
+#include <fstream>
 
 namespace {
 
@@ -17,10 +19,8 @@ protected:
     void SetUp() override {
         RenderTest::SetUp();
         qx::FileUtils::getInstance()->setWritablePath(dir.path());
-        PlatformManager::getInstance()->resetForTesting();
     }
     void TearDown() override {
-        PlatformManager::getInstance()->resetForTesting();
         qx::FileUtils::getInstance()->setWritablePath("");
         RenderTest::TearDown();
     }
@@ -42,8 +42,7 @@ TEST_F(CaptureTest, SavesTheRunningSceneAndForgetsTheOldPicture) {
     ASSERT_NE(qx::TextureCache::getInstance()->addImage(path), nullptr);
 
     std::optional<std::pair<bool, std::string>> result;
-    PlatformManager::getInstance()->captureScreen(
-        [&](bool ok, const std::string& p) { result = std::make_pair(ok, p); });
+    SceneCapture::saveRunningScene(path, [&](bool ok, const std::string& p) { result = std::make_pair(ok, p); });
     EXPECT_EQ(qx::TextureCache::getInstance()->getTextureForKey(path), nullptr);
     EXPECT_FALSE(result) << "done runs at the next frame";
     step();
@@ -59,6 +58,22 @@ TEST_F(CaptureTest, SavesTheRunningSceneAndForgetsTheOldPicture) {
     EXPECT_EQ(centre[0], 255);
     EXPECT_EQ(centre[1], 0);
     EXPECT_EQ(centre[2], 0);
+}
+
+TEST_F(CaptureTest, AFileThatCannotBeWrittenIsReportedAtTheNextFrame) {
+    qx::Engine::getInstance()->runWithScene(qx::Scene::create());
+    step();
+    std::ofstream(dir.file("not-a-folder")) << "a file where the folder should be";
+    const std::string path = dir.file("not-a-folder/capture.png");
+    qx::test::LogCapture log;
+    std::optional<std::pair<bool, std::string>> result;
+    SceneCapture::saveRunningScene(path, [&](bool ok, const std::string& p) { result = std::make_pair(ok, p); });
+    EXPECT_FALSE(result);
+    step();
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->first);
+    EXPECT_EQ(result->second, path);
+    EXPECT_FALSE(log.lines().empty());
 }
 
 } // namespace
