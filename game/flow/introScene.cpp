@@ -6,8 +6,6 @@
 #include "_common/StrUtil.h"
 #include "_common/_adsManager.h"
 #include "_common/appCustomizeInfo.h"
-#include "_common/privateInfo.h"
-#include "_common/publicInfo.h"
 #include "_common/online/pelrikCommonSvrMgr.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
@@ -19,6 +17,8 @@
 #include "engine/scene/Sprite.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/mainScene.h"
+#include "game/flow/privateInfo.h"
+#include "game/flow/publicInfo.h"
 #include "game/ui/alertBox.h"
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "_common/privateInfo.h"
+#include "game/flow/privateInfo.h"
 #include "_common/PathManager.h"
 #include "engine/base/Log.h"
 #include "game/flow/GameSettings.h"

@@ -1,4 +1,4 @@
-#include "_common/publicInfo.h"
+#include "game/flow/publicInfo.h"
 #include "_common/PathManager.h"
 #include "game/flow/infoFileCodec.h"
 
