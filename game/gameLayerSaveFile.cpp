@@ -141,7 +141,7 @@ bool gameLayer::loadSavedGameData(const std::string& path) {
     }
     const rapidjson::Value* d = nullptr;
     if (doc.IsObject()) {
-        const auto member = doc.FindMember("D");
+        const rapidjson::Value::ConstMemberIterator member = doc.FindMember("D");
         if (member != doc.MemberEnd()) d = &member->value;
     }
     if (!d || !d->IsObject()) {

@@ -21,7 +21,7 @@ bool privateInfo::resetData(const std::string& text, bool saveAfter) {
     rapidjson::Document doc;
     if (!infoFile::parse(text, doc, kFileName)) return false;
     if (!doc.IsObject()) return true;
-    const auto member = doc.FindMember("D");
+    const rapidjson::Value::ConstMemberIterator member = doc.FindMember("D");
     if (member == doc.MemberEnd()) return true;
     const rapidjson::Value& value = member->value;
     if (!value.IsNull()) {
