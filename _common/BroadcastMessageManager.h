@@ -49,5 +49,5 @@ private:
     std::map<std::int32_t, std::map<const void*, Callback>> _receivers;
     std::deque<Entry> _queue;
     mutable std::recursive_mutex _queueMutex;
-    const qx::ValueMap _empty;
+    const qx::ValueMap _empty{};
 };

@@ -284,7 +284,10 @@ int main(int argc, char** argv) {
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nper-frame medians of %s (engine world / bare Chipmunk space; aim <= 1.3):\n", "9 repetitions");
-    for (const auto& [name, m] : reporter.medians) {
+    for (const auto& entry : reporter.medians) {
+        // Not a structured binding: the lambda captures the medians.
+        const std::string& name = entry.first;
+        const auto& m = entry.second;
         auto get = [&](const char* key) {
             auto it = m.find(key);
             return it == m.end() ? 0.0 : it->second;

@@ -16,6 +16,8 @@ pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET openssl)
 
 # stb ships headers only; Debian puts them in /usr/include/stb.
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
+add_library(qx_stb INTERFACE)
+target_include_directories(qx_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
 
 # Chipmunk has no pkg-config file on Debian.
 find_path(CHIPMUNK_INCLUDE_DIR chipmunk/chipmunk.h REQUIRED)
@@ -26,6 +28,8 @@ set_target_properties(chipmunk::chipmunk PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${CHIPMUNK_INCLUDE_DIR}")
 
 find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
+add_library(qx_rapidjson INTERFACE)
+target_include_directories(qx_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIR})
 
 if(QUILLIX_BUILD_TESTS)
   find_package(GTest REQUIRED)

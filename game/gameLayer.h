@@ -223,6 +223,7 @@ public:
 protected:
     gameLayer() { _this = this; }
     ~gameLayer() override;
+    using qx::Node::init;
     virtual bool init(const std::string& gameFilePath);
 
 private:

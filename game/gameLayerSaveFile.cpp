@@ -147,7 +147,7 @@ Saved readSavedGame(const std::string& path, rapidjson::Document& doc, const rap
     }
     d = nullptr;
     if (doc.IsObject()) {
-        const auto member = doc.FindMember("D");
+        const rapidjson::Value::ConstMemberIterator member = doc.FindMember("D");
         if (member != doc.MemberEnd()) d = &member->value;
     }
     if (!d || !d->IsObject()) {

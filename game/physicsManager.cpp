@@ -21,6 +21,7 @@ public:
 protected:
     physicsSceneGuard() = default;
     ~physicsSceneGuard() override { physicsManager::getInstance()->sceneDied(_world); }
+    using Node::init;
     bool init(PhysicsWorld* world) {
         _world = world;
         setVisible(false);

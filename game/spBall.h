@@ -56,6 +56,7 @@ public:
 protected:
     spBall() = default;
     ~spBall() override;
+    using qx::Sprite::init;
     bool init(int skinIndex, bool counted);
 
 private:

@@ -33,6 +33,7 @@ public:
 
 protected:
     spBlockBomb() = default;
+    using spBlockBase::init;
     virtual bool init(const qx::Vec2& position, int number, int maxValue, int rotateDir, float angle);
 
 private:

@@ -10,5 +10,6 @@ public:
 
 protected:
     spBlockBox() = default;
+    using spBlockBase::init;
     virtual bool init(const qx::Vec2& position, int number, int maxValue, int rotateDir, float angle);
 };

@@ -9,5 +9,6 @@ public:
 
 protected:
     spBlockCircle() = default;
+    using spBlockBase::init;
     virtual bool init(const qx::Vec2& position, int number, int maxValue, int rotateDir, float angle);
 };

@@ -21,6 +21,7 @@ public:
 
 protected:
     spBlockDiamond() = default;
+    using spBlockBase::init;
     virtual bool init(const qx::Vec2& position, int number, int maxValue, int rotateDir, float angle);
 
 private:

@@ -12,5 +12,6 @@ public:
 
 protected:
     spBlockMoreBall() = default;
+    using spBlockBase::init;
     virtual bool init(const qx::Vec2& position, int maxValue, int rotateDir, float angle);
 };

@@ -12,5 +12,6 @@ public:
 
 protected:
     spBlockTriangle() = default;
+    using spBlockBase::init;
     virtual bool init(const qx::Vec2& position, int number, int maxValue, int rotateDir, float angle);
 };

@@ -34,6 +34,7 @@ public:
 protected:
     spMoveTrace() = default;
     ~spMoveTrace() override;
+    using qx::Node::init;
     bool init(qx::Node* target, float timeSeconds);
 
 private:

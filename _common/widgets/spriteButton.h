@@ -42,6 +42,7 @@ public:
 
 protected:
     spriteButton() = default;
+    using qx::Node::init;
     bool init(const qx::Size& size, qx::Node* picture);
 
 private:

@@ -53,7 +53,6 @@ void Engine::reset() {
     _scheduler->unscheduleAll();
     _scheduler->setTimeScale(1.f);
     _eventDispatcher->removeAllEventListeners();
-    _physicsHook = nullptr;
     AutoreleasePool::drain(); // what only the removed actions held dies now
     SpriteFrameCache::getInstance()->removeAllSpriteFrames();
     TextureCache::getInstance()->removeAllTextures();
@@ -122,7 +121,6 @@ void Engine::stepFrame(float dt) {
         RefPtr<Scene> scene = _runningScene; // contact callbacks may replace it
         scene->getPhysicsWorld()->update(dt * _scheduler->getTimeScale());
     }
-    if (_physicsHook) _physicsHook(dt * _scheduler->getTimeScale());
     AudioEngine::getInstance()->update(dt);
     // A scene replaced during this frame is shown from the next one; drawing it now would
     // draw it before its onEnter.

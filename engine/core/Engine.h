@@ -7,7 +7,6 @@
 // stepFrame(dt) with a fixed dt, which makes every run deterministic.
 #include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -74,10 +73,6 @@ public:
     void queueTouchCancelled(int id, Vec2 windowPixels);
     void queueKeyReleased(KeyCode key);
 
-    // Runs after the scheduler and actions of every frame (the physics layer hooks in here).
-    using FrameHook = std::function<void(float dt)>;
-    void setPhysicsHook(FrameHook hook) { _physicsHook = std::move(hook); }
-
 private:
     Engine();
     ~Engine();
@@ -95,7 +90,6 @@ private:
     RefPtr<Scene> _nextScene;
     struct InputEvent;
     std::vector<InputEvent> _input;
-    FrameHook _physicsHook;
     double _animationInterval = 1.0 / 60.0;
     double _totalTime = 0;
     float _deltaTime = 0;

@@ -95,6 +95,7 @@ public:
 protected:
     Label() = default;
     ~Label() override = default;
+    using Node::init;
     bool init(const std::string& text, const TextStyle& style, BMFont* bmFont);
 
 private:

@@ -37,6 +37,7 @@ public:
 
 protected:
     NineSliceSprite() = default;
+    using Node::init;
     bool init(SpriteFrame* frame, const Rect& capInsets);
 
 private:

@@ -83,6 +83,7 @@ public:
 protected:
     friend class Node;
     ParticleSystem() = default;
+    using Node::init;
     bool init(const ParticleConfig& config, const std::string& plistPath);
 
 private:

@@ -40,6 +40,7 @@ public:
 
 protected:
     RadialProgress() = default;
+    using Node::init;
     bool init(Sprite* sprite);
 
 private:

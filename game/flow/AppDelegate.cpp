@@ -6,11 +6,14 @@
 #include "engine/core/Engine.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/scene/Scene.h"
+#include "game/flow/gameCustomizeInfo.h"
 #include "game/flow/introScene.h"
 
 using namespace qx;
 
 bool AppDelegate::applicationDidFinishLaunching() {
+    // Before the first scene: the start-up scene already asks the hooks.
+    gameCustomizeInfo::install();
     Engine* engine = Engine::getInstance();
     engine->setAnimationInterval(1.0 / 60.0);
     PlatformManager::getInstance()->initGLViewSizDynamic(Size(640, 960), Size(640, 2048));

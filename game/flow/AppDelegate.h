@@ -3,7 +3,8 @@
 // background and comes back.
 class AppDelegate {
 public:
-    // Sets up the view's design area and runs the start-up scene. False when that failed.
+    // Registers the game's hooks with the common library, sets up the view's design area and
+    // runs the start-up scene. False when that failed.
     bool applicationDidFinishLaunching();
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();

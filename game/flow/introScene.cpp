@@ -7,8 +7,6 @@
 #include "_common/StrUtil.h"
 #include "_common/_adsManager.h"
 #include "_common/appCustomizeInfo.h"
-#include "_common/privateInfo.h"
-#include "_common/publicInfo.h"
 #include "_common/online/pelrikCommonSvrMgr.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
@@ -21,6 +19,8 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/mainScene.h"
 #include "game/gameLayer.h"
+#include "game/flow/privateInfo.h"
+#include "game/flow/publicInfo.h"
 #include "game/ui/alertBox.h"
 #include <algorithm>
 #include <cstdlib>

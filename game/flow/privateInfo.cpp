@@ -1,4 +1,4 @@
-#include "_common/privateInfo.h"
+#include "game/flow/privateInfo.h"
 #include "_common/CipherKeys.h"
 #include "_common/JsonUtil.h"
 #include "_common/PathManager.h"

@@ -1,4 +1,4 @@
-#include "_common/publicInfo.h"
+#include "game/flow/publicInfo.h"
 #include "_common/CipherKeys.h"
 #include "_common/JsonUtil.h"
 #include "_common/PathManager.h"

@@ -33,6 +33,7 @@ public:
 protected:
     alertBox() { _this = this; }
     ~alertBox() override;
+    using qx::Node::init;
     bool init(const std::string& text, int dimming);
 
 private:

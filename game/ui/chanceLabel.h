@@ -35,7 +35,7 @@ public:
 protected:
     chanceLabel() { _this = this; }
     ~chanceLabel() override;
-    bool init();
+    bool init() override;
 
 private:
     spBlockBomb* _bomb = nullptr;   // a child

@@ -21,6 +21,7 @@ public:
 
 protected:
     jewelLabel() = default;
+    using qx::Node::init;
     bool init(std::int32_t value, bool dark);
 
 private:

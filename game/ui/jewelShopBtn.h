@@ -15,6 +15,7 @@ public:
 
 protected:
     jewelShopBtn() = default;
+    using spriteButton::init;
     bool init(bool framed);
 
 private:

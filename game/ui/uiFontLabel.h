@@ -46,6 +46,7 @@ public:
 
 protected:
     uiFontLabel() = default;
+    using qx::Label::init;
     bool init(int type);
 
 private:

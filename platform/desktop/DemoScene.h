@@ -1,10 +1,11 @@
 #pragma once
-// A small showcase of the engine, shown until the game's start-up scene exists: a dark
-// background, atlas sprites (balls and tinted blocks with bitmap-font numbers), a nine-slice
-// panel, system-font and bitmap-font labels, and running actions. A touch leaves a ball
-// marker where it goes (it follows the drag, stays 1.5 s after the touch ends, then fades);
-// the back key ends the program. With --seed the scene also shows the main scene's background
-// particles, and a tap breaks a block (particles) where it lands.
+// A small showcase of the engine, shown by --demo instead of the game (the engine without the
+// layers above it, e.g. to look at a renderer or host change): a dark background, atlas
+// sprites (balls and tinted blocks with bitmap-font numbers), a nine-slice panel, system-font
+// and bitmap-font labels, and running actions. A touch leaves a ball marker where it goes (it
+// follows the drag, stays 1.5 s after the touch ends, then fades); the back key ends the
+// program. With --seed the scene also shows the main scene's background particles, and a tap
+// breaks a block (particles) where it lands.
 //
 // Everything moves by the frame's dt only, so a run with --fixed-dt is the same every time.
 // Needs image/game_img.plist and fonts/PT_Caption.fnt: create returns null (with an error

@@ -2,9 +2,9 @@
 // encrypted under the device key as a real file would be (first byte odd). Whatever loads
 // must stay within the game's ranges, be saved again, and load back to the same settings.
 #include "_common/JsonUtil.h"
-#include "_common/privateInfo.h"
 #include "engine/platform/SaveGuard.h"
 #include "game/flow/GameSettings.h"
+#include "game/flow/privateInfo.h"
 #include "tests/fuzz/FuzzEnvironment.h"
 #include <fstream>
 

@@ -4,9 +4,9 @@
 #include "_common/AESCipher.h"
 #include "_common/CipherKeys.h"
 #include "_common/PathManager.h"
-#include "_common/privateInfo.h"
 #include "engine/platform/SafeFileWriter.h"
 #include "engine/platform/SaveGuard.h"
+#include "game/flow/privateInfo.h"
 #include "tests/game/GameFieldFixture.h"
 #include <cerrno>
 #include <filesystem>

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 using namespace qx;
 
@@ -74,7 +75,9 @@ protected:
 };
 
 TEST_P(Filter, FollowsTheTwoWayRules) {
-    const auto& [c, swapped] = GetParam();
+    // Named references, not a structured binding: the listener below captures c.
+    const FilterCase& c = std::get<0>(GetParam());
+    const bool swapped = std::get<1>(GetParam());
     Scene* scene = Scene::createWithPhysics();
     scene->getPhysicsWorld()->setGravity({0, 0});
     int reports = 0;

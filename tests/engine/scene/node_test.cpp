@@ -174,7 +174,9 @@ TEST_F(NodeTree, AChildRemovingASiblingInItsCleanupOrDestructorIsSafe) {
         AutoreleasePool::drain();
         if (inDestructor) parent = nullptr; // the parent's destructor releases the children
         else first->removeFromParent();     // removal with cleanup
-        if (parent) EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{third}));
+        if (parent) {
+            EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{third}));
+        }
         parent = nullptr;
         EXPECT_EQ(Node::liveNodeCount(), before) << (inDestructor ? "destructor" : "cleanup");
     }

@@ -1,6 +1,6 @@
 #pragma once
-// A main scene running on the engine (renderer off) with a fresh GameManager, for the
-// screen-flow tests.
+// A main scene running on the engine (renderer off) with a fresh GameManager and the game's
+// hooks registered as at launch, for the screen-flow tests.
 #include "_common/PlatformManager.h"
 #include "_common/SoundManager.h"
 #include "_common/_adsManager.h"
@@ -8,6 +8,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Scene.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/gameCustomizeInfo.h"
 #include "game/flow/mainScene.h"
 #include "tests/support/TestSupport.h"
 
@@ -21,10 +22,12 @@ protected:
         SoundManager::getInstance()->resetRecord();
         _adsManager::getInstance()->resetRecord();
         PlatformManager::getInstance()->setNetworkAvailable(true);
+        gameCustomizeInfo::install();
     }
     void TearDown() override {
         PlatformManager::getInstance()->setNetworkAvailable(false);
         EngineTest::TearDown();
+        appCustomizeInfo::setCurrent(nullptr);
         mainScene::resetForTesting();
         gm()->resetForTesting();
     }

@@ -3,13 +3,13 @@
 #include "_common/AESCipher.h"
 #include "_common/JsonUtil.h"
 #include "_common/PathManager.h"
-#include "_common/privateInfo.h"
-#include "_common/publicInfo.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/platform/SafeFileWriter.h"
 #include "engine/platform/SaveGuard.h"
 #include "game/flow/infoFileCodec.h"
 #include "game/flow/introScene.h"
+#include "game/flow/privateInfo.h"
+#include "game/flow/publicInfo.h"
 #include "tests/game/flow/GameFlowFixture.h"
 #include <cerrno>
 #include <filesystem>

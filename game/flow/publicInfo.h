@@ -1,8 +1,8 @@
 #pragma once
 // The game's public record "publicinfo.dat" in PathManager's configuration folder: always
 // {"D":{}}, in the form of privateInfo.h's file (one line, device-key encrypted hex, "\n").
-// The library's user record carries one; the game defines the operations
-// (game/flow/publicInfo.cpp). No data; constructing one does not load the file. Main thread.
+// A record of the game's, called only by the game, like privateInfo. No data; constructing
+// one does not load the file. Main thread.
 #include <string>
 
 class publicInfo {

@@ -6,10 +6,12 @@
 // jewels, best results, save points and options, so it is replaced as one step (the old file
 // stays whole until the new one is complete on disk).
 //
-// The library's user record carries one; the game defines the operations
-// (game/flow/privateInfo.cpp). No data: any instance acts on the same file and settings
-// (persistedGameSettings(), GameManager's). Constructing one does not load the file: whoever
-// owns the record calls load() once at start-up. Main thread.
+// A record of the game's, called only by the game: when the common library's user record comes
+// to carry it (load at start-up, the server's copy through resetData), the library declares
+// what it calls as hooks the game registers, as for appCustomizeInfo. No data: any instance
+// acts on the same file and settings (persistedGameSettings(), GameManager's). Constructing
+// one does not load the file: whoever owns the record calls load() once at start-up. Main
+// thread.
 #include <string>
 
 class privateInfo {
