@@ -1,8 +1,6 @@
 #include "_common/CipherKeys.h"
 #include "_common/AESCipher.h"
 #include "_common/PathManager.h"
-#include "_common/privateInfo.h"
-#include "_common/publicInfo.h"
 #include "engine/platform/AppSettings.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SaveGuard.h"
@@ -10,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 #include <stdlib.h> // arc4random_uniform (glibc 2.36+)
 #include <sys/time.h>
 
@@ -19,6 +18,12 @@ std::mutex g_uidMutex;
 std::string g_uid;
 bool g_uidForThisRunOnly = false;
 std::atomic<bool> g_missingReported{false};
+
+// Built on first use: owners register during static initialisation.
+std::vector<std::string>& deviceKeyedFiles() {
+    static std::vector<std::string> names;
+    return names;
+}
 
 std::string drawUID() {
     timeval now{};
@@ -35,7 +40,7 @@ std::string drawUID() {
 // was drawn before.
 std::string earlierInstallationFile() {
     const std::string folder = PathManager::getInstance()->getConfigPath();
-    for (const char* name : {privateInfo::kFileName, publicInfo::kFileName})
+    for (const std::string& name : deviceKeyedFiles())
         if (qx::FileUtils::inspect(folder + name).kind != qx::FileUtils::Kind::Absent) return folder + name;
     return "";
 }
@@ -88,6 +93,12 @@ std::string CipherKeys::getInstalledUID() {
             store->flush();
     }
     return g_uid;
+}
+
+bool CipherKeys::addDeviceKeyedFile(const char* fileName) {
+    std::lock_guard lock(g_uidMutex);
+    deviceKeyedFiles().emplace_back(fileName);
+    return true;
 }
 
 std::string CipherKeys::getInstalledEncID() {

@@ -36,4 +36,8 @@ public:
     static void resetForTesting();
     // The stored-settings key of the UID entry under the current pass phrase.
     static std::string uidEntryKey();
+    // Names a file in PathManager's configuration folder that is encrypted under the device
+    // key: while one is there, a missing UID entry means the key was lost, not a first start.
+    // The file's owner registers it (static initialisation of its object is fine).
+    static bool addDeviceKeyedFile(const char* fileName);
 };

@@ -21,8 +21,9 @@ bool applySettings(const std::string& text, bool strict, std::string& problem, b
         return false;
     }
     const rapidjson::Value* found = nullptr;
-    if (doc.IsObject())
-        if (const auto member = doc.FindMember("D"); member != doc.MemberEnd()) found = &member->value;
+    const rapidjson::Document& read = doc;
+    if (read.IsObject())
+        if (const auto member = read.FindMember("D"); member != read.MemberEnd()) found = &member->value;
     if (strict && (!found || found->IsNull())) {
         problem = "holds no settings object";
         return false;
@@ -41,6 +42,9 @@ bool applySettings(const std::string& text, bool strict, std::string& problem, b
 }
 
 } // namespace
+
+// Encrypted under the device key: while it exists, a lost installation key is not a first start.
+[[maybe_unused]] static const bool kRegisteredAsDeviceKeyed = CipherKeys::addDeviceKeyedFile(privateInfo::kFileName);
 
 std::string privateInfo::getFilePath() { return PathManager::getInstance()->getConfigPath() + kFileName; }
 

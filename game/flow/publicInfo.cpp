@@ -5,6 +5,9 @@
 #include "engine/platform/SaveGuard.h"
 #include "game/flow/infoFileCodec.h"
 
+// Encrypted under the device key: while it exists, a lost installation key is not a first start.
+[[maybe_unused]] static const bool kRegisteredAsDeviceKeyed = CipherKeys::addDeviceKeyedFile(publicInfo::kFileName);
+
 std::string publicInfo::getFilePath() { return PathManager::getInstance()->getConfigPath() + kFileName; }
 
 void publicInfo::load() {

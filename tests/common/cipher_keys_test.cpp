@@ -1,8 +1,6 @@
 #include "_common/CipherKeys.h"
 #include "_common/PathManager.h"
 #include "_common/StrUtil.h"
-#include "_common/privateInfo.h"
-#include "_common/publicInfo.h"
 #include "engine/platform/SaveGuard.h"
 #include "tests/common/CipherTestEnvironment.h"
 #include <filesystem>
@@ -13,6 +11,11 @@
 namespace {
 
 class InstalledUID : public CipherTestEnvironment {};
+
+// The game registers its encrypted records the same way.
+const char* const kKeyedFiles[] = {"privateinfo.dat", "publicinfo.dat"};
+[[maybe_unused]] const bool kRegistered =
+    CipherKeys::addDeviceKeyedFile(kKeyedFiles[0]) && CipherKeys::addDeviceKeyedFile(kKeyedFiles[1]);
 
 long long wallSeconds() {
     timeval tv{};
@@ -82,7 +85,7 @@ TEST_F(InstalledUID, AnEntryThatDecryptsToNothingIsKeptAndStopsSaving) {
 }
 
 TEST_F(InstalledUID, NoNewUIDIsStoredWhileFilesKeyedOnAnEarlierOneExist) {
-    for (const char* name : {privateInfo::kFileName, publicInfo::kFileName}) {
+    for (const char* name : kKeyedFiles) {
         SCOPED_TRACE(name);
         qx::SaveGuard::resetForTesting();
         CipherKeys::resetForTesting();
