@@ -28,6 +28,7 @@
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
+#include "game/SoundIds.h"
 #include "game/flow/GameManager.h"
 #include "game/physicsManager.h"
 #include "game/spBall.h"
@@ -57,15 +58,6 @@ using namespace qx;
 float _gf_block_move_gap = gameLayer::kNominalRowGap;
 
 namespace {
-// Sound ids.
-constexpr int kClickEffect = 500;
-constexpr int kBombEffect = 501;
-constexpr int kJewelEffect = 502;
-constexpr int kScoreUpEffect = 507;
-constexpr int kBombChanceEffect = 508;
-constexpr int kPerfectEffect = 509;
-constexpr int kGameOverEffect = 511;
-
 // z order of the field's children.
 constexpr int kTurnScoreZ = 10;
 constexpr int kWallZ = 10;
@@ -116,7 +108,8 @@ std::string formatCount(const std::string& pattern, long long value) {
             continue;
         }
         std::size_t j = i + 1;
-        while (j < pattern.size() && pattern[j] == 'l') ++j;
+        while (j < pattern.size() && pattern[j] == 'l')
+            ++j;
         if (!done && j < pattern.size() && (pattern[j] == 'd' || pattern[j] == 'i' || pattern[j] == 'u')) {
             out += std::to_string(value);
             done = true;
@@ -133,7 +126,7 @@ void fitLabel(Label* label, float width, float maxScale) {
     const float shown = label->getContentSize().width * maxScale;
     if (shown > width && shown > 0) label->setScale(maxScale * width / shown);
 }
-}
+} // namespace
 
 // --- rules -------------------------------------------------------------------------------------
 
@@ -148,9 +141,12 @@ float gameLayer::computeRowGap(float screenHeight) {
     } else {
         const double m = std::floor(r);
         const double p = r - m;
-        if (p > 0.8) gap = f / (m + 1.2);
-        else if (p > 0.45) gap = f / (m + 0.45);
-        else if (p < 0.2) gap = f / (m + 0.2);
+        if (p > 0.8)
+            gap = f / (m + 1.2);
+        else if (p > 0.45)
+            gap = f / (m + 0.45);
+        else if (p < 0.2)
+            gap = f / (m + 0.2);
     }
     return float(gap);
 }
@@ -246,7 +242,7 @@ bool gameLayer::init(const std::string& gameFilePath) {
     _skinButton->setPosition(W / 2, H);
     _skinButton->setTouchEndedHandler([this](spriteButton*) {
         if (!isAiming()) return;
-        SoundManager::getInstance()->playEffect(kClickEffect);
+        SoundManager::getInstance()->playEffect(SoundIds::kClick);
         GameManager::getInstance()->pushScene(SCENE_SKIN);
     });
     addChild(_skinButton, kGuideZ);
@@ -445,8 +441,8 @@ void gameLayer::resetSkinNewMark() {
         _newMark->setPosition(0, 94);
         _newMark->setScale(0.8f);
         _waitingBall->addChild(_newMark, 10);
-        _newMark->runAction(RepeatForever::create(
-            Sequence::create(JumpBy::create(0.7f, Vec2::zero(), 5, 3), DelayTime::create(2.0f))));
+        _newMark->runAction(
+            RepeatForever::create(Sequence::create(JumpBy::create(0.7f, Vec2::zero(), 5, 3), DelayTime::create(2.0f))));
     } else if (!isNew && _newMark) {
         _newMark->removeFromParent();
         _newMark = nullptr;
@@ -566,8 +562,9 @@ void gameLayer::touchReadyWithDelay(float delaySeconds) {
             title->setAnchorPoint(Vec2(0.5f, 0));
             title->setPosition(middle);
             banner->addChild(title, 10);
-            Label* times = Label::createWithSystemFont(formatCount(texts->getString("TEXT_SCORE_XN"), getScoreMultiValue()),
-                                                       "Helvetica", gm->getFontSize(42), Size(), TextHAlignment::Center);
+            Label* times =
+                Label::createWithSystemFont(formatCount(texts->getString("TEXT_SCORE_XN"), getScoreMultiValue()),
+                                            "Helvetica", gm->getFontSize(42), Size(), TextHAlignment::Center);
             times->setColor(Color3B(80, 60, 60));
             times->setAnchorPoint(Vec2(0.5f, 1));
             times->setPosition(middle);
@@ -629,7 +626,7 @@ void gameLayer::resetBackScore() {
     _turnScoreLabel->setVisible(false);
     if (_turnScore >= 1) {
         if (_scoreFly) _scoreFly->setVisible(true);
-        SoundManager::getInstance()->playEffect(kScoreUpEffect);
+        SoundManager::getInstance()->playEffect(SoundIds::kScoreUp);
     }
 }
 
@@ -652,12 +649,13 @@ void gameLayer::touchReady() {
     moveBlocks(0.5f);
 }
 
-void gameLayer::soundPerfect() { SoundManager::getInstance()->playEffect(kPerfectEffect); }
+void gameLayer::soundPerfect() { SoundManager::getInstance()->playEffect(SoundIds::kPerfect); }
 
 void gameLayer::moveBlocks(float duration) {
     _gameOver = spBlockBase::moveAllBlocks(duration, getGameOverLine());
     if (duration > 0)
-        runAction(Sequence::create(DelayTime::create(getDur(duration)), CallFunc::create([this] { moveBlocksFinish(); })));
+        runAction(
+            Sequence::create(DelayTime::create(getDur(duration)), CallFunc::create([this] { moveBlocksFinish(); })));
 }
 
 void gameLayer::moveBlocksFinish() {
@@ -667,7 +665,7 @@ void gameLayer::moveBlocksFinish() {
         gm->bestChangedFlag = 0; // the leaderboard upload of the best values comes with the game service
     }
     if (_gameOver) {
-        SoundManager::getInstance()->playEffect(kGameOverEffect);
+        SoundManager::getInstance()->playEffect(SoundIds::kGameOver);
         gm->changeScene(SCENE_GAMEOVER, false);
         return;
     }
@@ -730,7 +728,7 @@ void gameLayer::addJewel(const Vec2& position, const Vec2& velocity) {
     GameManager* gm = GameManager::getInstance();
     gm->setJewelCnt(gm->getJewelCnt() + 1);
     if (_jewelDisplay) _jewelDisplay->refresh();
-    SoundManager::getInstance()->playEffect(kJewelEffect);
+    SoundManager::getInstance()->playEffect(SoundIds::kJewel);
     resetSkinNewMark();
 }
 
@@ -754,7 +752,7 @@ void gameLayer::blockBreakAnimation(const Vec2& position, bool shake) {
 // --- bombs -----------------------------------------------------------------------------------------
 
 void gameLayer::bombFire(const Vec2& position) {
-    SoundManager::getInstance()->playEffect(kBombEffect);
+    SoundManager::getInstance()->playEffect(SoundIds::kBomb);
     _pendingAnimations += spBlockBase::bombFire(position, kBombReach);
     if (_explosion) {
         _explosion->removeFromParent();
@@ -806,8 +804,9 @@ void gameLayer::decWaitAnimation() {
 void gameLayer::addBombChance(spBlockBomb* bomb) {
     if (!bomb) return;
     RefPtr<spBlockBomb> keep(bomb);
-    const Vec2 here = bomb->getParent() ? convertToNodeSpace(bomb->getParent()->convertToWorldSpace(bomb->getPosition()))
-                                        : bomb->getPosition();
+    const Vec2 here = bomb->getParent()
+                          ? convertToNodeSpace(bomb->getParent()->convertToWorldSpace(bomb->getPosition()))
+                          : bomb->getPosition();
     bomb->removeFromParent();
     bomb->setPhysicsBody(nullptr); // a collected bomb flies over the field untouchable
     bomb->setPosition(here);
@@ -845,7 +844,7 @@ void gameLayer::useBombChance(bool spend) {
         _flyingBomb->runAction(
             Sequence::create(MoveTo::create(0.3f, target), CallFunc::create([this] { useBombChanceFinish(); })));
     }
-    SoundManager::getInstance()->playEffect(kBombChanceEffect);
+    SoundManager::getInstance()->playEffect(SoundIds::kBombChance);
 }
 
 void gameLayer::useBombChanceFinish() {
@@ -862,8 +861,10 @@ void gameLayer::useBombChanceFinish() {
     _flyingBomb = nullptr;
     spBlockBomb* bomb = spBlockBomb::create(b, 1, -1, -1, 0);
     if (bomb) {
-        if (onField) addChild(bomb, kFieldBombZ);
-        else _blockContainer->addChild(bomb, kBlockZ);
+        if (onField)
+            addChild(bomb, kFieldBombZ);
+        else
+            _blockContainer->addChild(bomb, kBlockZ);
     }
 }
 

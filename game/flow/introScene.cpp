@@ -7,9 +7,9 @@
 #include "_common/StrUtil.h"
 #include "_common/_adsManager.h"
 #include "_common/appCustomizeInfo.h"
+#include "_common/online/pelrikCommonSvrMgr.h"
 #include "_common/privateInfo.h"
 #include "_common/publicInfo.h"
-#include "_common/online/pelrikCommonSvrMgr.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/Sequence.h"
@@ -18,6 +18,7 @@
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "game/SoundIds.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/mainScene.h"
 #include "game/gameLayer.h"
@@ -28,7 +29,6 @@
 using namespace qx;
 
 namespace {
-constexpr int kMusicId = 100;
 constexpr int kDimming = 160;
 
 // A decimal field, or 0 when it is not a number.
@@ -38,7 +38,7 @@ long long versionField(const std::vector<std::string>& fields, std::size_t i) {
         if (c < '0' || c > '9') return 0;
     return std::atoll(fields[i].c_str());
 }
-}
+} // namespace
 
 Scene* introScene::createScene() {
     Scene* scene = Scene::create();
@@ -133,6 +133,6 @@ void introScene::replaceMainScene() {
     _adsManager::getInstance()->connectVideoAds();
     GameManager::getInstance()->connectGameCenter(false, [](bool) {
         if (Scene* scene = mainScene::createScene()) Engine::getInstance()->replaceScene(scene);
-        SoundManager::getInstance()->playBgm(kMusicId, true);
+        SoundManager::getInstance()->playBgm(SoundIds::kGameBgm, true);
     });
 }

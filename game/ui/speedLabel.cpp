@@ -4,6 +4,7 @@
 #include "_common/StrUtil.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
+#include "game/SoundIds.h"
 #include "game/flow/GameManager.h"
 #include "game/physicsManager.h"
 #include <algorithm>
@@ -15,8 +16,7 @@ const Color3B kArrowOff(60, 60, 60);
 const Color3B kTextColour(240, 240, 60);
 constexpr float kArrowX[5] = {54, 97, 140, 183, 226};
 constexpr const char* kArrowKey = "speedLabel.arrow";
-constexpr int kClickEffect = 500;
-}
+} // namespace
 
 speedLabel* speedLabel::create() { return createWith<speedLabel>(); }
 
@@ -47,7 +47,7 @@ bool speedLabel::init() {
     setScale(0.5f);
     refresh();
     setTouchEndedHandler([](spriteButton* button) {
-        SoundManager::getInstance()->playEffect(kClickEffect);
+        SoundManager::getInstance()->playEffect(SoundIds::kClick);
         static_cast<speedLabel*>(button)->speedUp();
         GameManager::getInstance()->showFullAds(true);
     });
@@ -57,7 +57,8 @@ bool speedLabel::init() {
 
 void speedLabel::refresh() {
     const double speed = GameManager::getInstance()->getPlaySpeed();
-    _text->setString(StrUtil::format("%s x%.1f", LocalizeManager::getInstance()->getString("TEXT_SPEED").c_str(), speed));
+    _text->setString(
+        StrUtil::format("%s x%.1f", LocalizeManager::getInstance()->getString("TEXT_SPEED").c_str(), speed));
     const float width = _text->getContentSize().width;
     _text->setScale(width > 280 ? 280 / width : 1.0f);
     const double factor = 2.0 * speed;
