@@ -42,6 +42,7 @@
 #include "game/spDiamond.h"
 #include "game/spGuideArrow.h"
 #include "game/spHelpArrow.h"
+#include "game/ui/LabelFactory.h"
 #include "game/ui/alertBox.h"
 #include "game/ui/chanceLabel.h"
 #include "game/ui/highScoreLabel.h"
@@ -360,7 +361,7 @@ void gameLayer::buildHud() {
     _scoreLabel->setPosition(W / 2, H - 54);
     _scoreLabel->setScaleForWidth(330, 1.0f);
     addChild(_scoreLabel, kHudZ);
-    _perfectLabel = Label::createWithSystemFont("", "Helvetica", gm->getFontSize(20), Size(), TextHAlignment::Center);
+    _perfectLabel = LabelFactory::create("", gm->getFontSize(20), TextHAlignment::Center);
     _perfectLabel->setColor(Color3B(249, 128, 182));
     _perfectLabel->setPosition(W / 2, H - 84);
     addChild(_perfectLabel, kHudZ);
@@ -401,6 +402,7 @@ void gameLayer::refreshLocalize() {
     if (_chanceBtn) _chanceBtn->refreshLocalize();
     if (_bestLabel) _bestLabel->refreshLocalize();
     if (_speedLabel) _speedLabel->refreshLocalize();
+    LabelFactory::refreshFont(_perfectLabel);
     showPerfect();
 }
 
@@ -556,15 +558,14 @@ void gameLayer::touchReadyWithDelay(float delaySeconds) {
             banner->setContentSize(Size(W, 140));
             banner->setPosition(W / 2, H / 2);
             const Vec2 middle(W / 2, 70 - 6);
-            Label* title = Label::createWithSystemFont(texts->getString("TEXT_PERFECT2") + " !!", "Helvetica",
-                                                       gm->getFontSize(52), Size(), TextHAlignment::Center);
+            Label* title = LabelFactory::create(texts->getString("TEXT_PERFECT2") + " !!", gm->getFontSize(52),
+                                                TextHAlignment::Center);
             title->setColor(Color3B(205, 35, 112));
             title->setAnchorPoint(Vec2(0.5f, 0));
             title->setPosition(middle);
             banner->addChild(title, 10);
-            Label* times =
-                Label::createWithSystemFont(formatCount(texts->getString("TEXT_SCORE_XN"), getScoreMultiValue()),
-                                            "Helvetica", gm->getFontSize(42), Size(), TextHAlignment::Center);
+            Label* times = LabelFactory::create(formatCount(texts->getString("TEXT_SCORE_XN"), getScoreMultiValue()),
+                                                gm->getFontSize(42), TextHAlignment::Center);
             times->setColor(Color3B(80, 60, 60));
             times->setAnchorPoint(Vec2(0.5f, 1));
             times->setPosition(middle);

@@ -6,6 +6,7 @@
 #include "game/flow/GameManager.h"
 #include "game/gameLayer.h"
 #include "game/spBlockBomb.h"
+#include "game/ui/LabelFactory.h"
 
 using namespace qx;
 
@@ -28,8 +29,7 @@ bool chanceLabel::init() {
         _bomb->setScale(0.8f);
         addChild(_bomb, 100);
     }
-    _caption = Label::createWithSystemFont("", "Helvetica", GameManager::getInstance()->getFontSize(20), Size(),
-                                           TextHAlignment::Center);
+    _caption = LabelFactory::create("", GameManager::getInstance()->getFontSize(20), TextHAlignment::Center);
     if (_caption) {
         _caption->setColor(Color3B(240, 240, 60));
         _caption->setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -46,6 +46,7 @@ bool chanceLabel::init() {
 
 void chanceLabel::refreshLocalize() {
     if (!_caption) return;
+    LabelFactory::refreshFont(_caption);
     _caption->setString(LocalizeManager::getInstance()->getString("TEXT_BOMB_CHANCE"));
     // A long caption is shrunk to the button's width rather than cut off.
     const float width = _caption->getContentSize().width;
@@ -68,10 +69,14 @@ bool chanceLabel::setEnable(bool enable) {
         _bomb->setVisible(true);
     }
     _wanted = enable;
-    if (!enable) _chanceEnabled = false;
-    else if (_chances != 0) _chanceEnabled = true;
-    else if (_bomb && _bomb->hasAdsTimer()) _chanceEnabled = false;
-    else _chanceEnabled = chkAdsAvaiable();
+    if (!enable)
+        _chanceEnabled = false;
+    else if (_chances != 0)
+        _chanceEnabled = true;
+    else if (_bomb && _bomb->hasAdsTimer())
+        _chanceEnabled = false;
+    else
+        _chanceEnabled = chkAdsAvaiable();
     if (_bomb) _bomb->setEnable(_chanceEnabled);
     return _chanceEnabled;
 }

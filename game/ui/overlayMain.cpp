@@ -12,6 +12,7 @@
 #include "engine/scene/Sprite.h"
 #include "game/SoundIds.h"
 #include "game/flow/GameManager.h"
+#include "game/ui/LabelFactory.h"
 #include "game/ui/uiFontLabel.h"
 
 using namespace qx;
@@ -31,8 +32,8 @@ bool overlayMain::init() {
             addChild(best, 10);
         }
     }
-    Label* hint = Label::createWithSystemFont(LocalizeManager::getInstance()->getString("TEXT_PLAY"), "Helvetica",
-                                              gm->getFontSize(40), Size(), TextHAlignment::Center);
+    Label* hint = LabelFactory::create(LocalizeManager::getInstance()->getString("TEXT_PLAY"), gm->getFontSize(40),
+                                       TextHAlignment::Center);
     if (hint) {
         hint->setColor(Color3B(240, 240, 240));
         hint->setPosition(win.width / 2, win.height / 2 - 120);

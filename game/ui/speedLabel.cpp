@@ -7,6 +7,7 @@
 #include "game/SoundIds.h"
 #include "game/flow/GameManager.h"
 #include "game/physicsManager.h"
+#include "game/ui/LabelFactory.h"
 #include <algorithm>
 
 using namespace qx;
@@ -29,7 +30,7 @@ bool speedLabel::init() {
     if (!spriteButton::init(Size(280, 220), nullptr)) return false;
     setAnchorPoint(Vec2(1, 0.5f));
     GameManager* gm = GameManager::getInstance();
-    _text = Label::createWithSystemFont("", "Helvetica", gm->getFontSize(46));
+    _text = LabelFactory::create("", gm->getFontSize(46));
     _text->setColor(kTextColour);
     _text->setAnchorPoint(Vec2(0.5f, 0));
     _text->setPosition(140, 115);
@@ -53,6 +54,11 @@ bool speedLabel::init() {
     });
     showArrow();
     return true;
+}
+
+void speedLabel::refreshLocalize() {
+    LabelFactory::refreshFont(_text);
+    refresh();
 }
 
 void speedLabel::refresh() {
