@@ -174,22 +174,31 @@ float gameLayer::guideAngle(const Vec2& from, const Vec2& to) {
 gameLayer* gameLayer::create(const std::string& gameFilePath) { return createWith<gameLayer>(gameFilePath); }
 
 gameLayer::~gameLayer() {
-    // Before the children go: balls and blocks destroyed with the field must call nothing on it.
-    if (_this == this) _this = nullptr;
+    // Before the children go: a ball destroyed with the field must not report to it.
+    forgetBallsAndBlocks();
 }
 
 void gameLayer::cleanup() {
-    if (_this == this) _this = nullptr;
+    forgetBallsAndBlocks();
+    Node::cleanup();
+}
+
+void gameLayer::forgetBallsAndBlocks() {
     auto mine = [this](const Node* node) {
         for (const Node* n = node; n; n = n->getParent())
             if (n == this) return true;
         return false;
     };
-    std::erase_if(spBall::_ballList, [&](const spBall* ball) { return mine(ball); });
+    const fieldEvents* self = this;
+    std::erase_if(spBall::_ballList, [&](const spBall* ball) { return ball->getField() == self || mine(ball); });
     const std::vector<spBlockBase*> blocks(spBlockBase::_blockList.begin(), spBlockBase::_blockList.end());
     for (spBlockBase* block : blocks)
         if (mine(block)) block->removeFromBlockList();
-    Node::cleanup();
+}
+
+Vec2 gameLayer::toFieldSpace(const Node* node) const {
+    if (!node->getParent()) return node->getPosition();
+    return convertToNodeSpace(node->getParent()->convertToWorldSpace(node->getPosition()));
 }
 
 bool gameLayer::init(const std::string& gameFilePath) {
@@ -349,6 +358,7 @@ void gameLayer::buildHud() {
     }
     _chanceBtn = chanceLabel::create();
     if (_chanceBtn) {
+        _chanceBtn->setUseHandler([this](bool spend) { useBombChance(spend); });
         _chanceBtn->setPosition(W - 60, H - 60);
         addChild(_chanceBtn, kHudZ);
     }
@@ -731,6 +741,14 @@ void gameLayer::addJewel(const Vec2& position, const Vec2& velocity) {
     if (_jewelDisplay) _jewelDisplay->refresh();
     SoundManager::getInstance()->playEffect(SoundIds::kJewel);
     resetSkinNewMark();
+}
+
+void gameLayer::blockTouchAnimation(const Vec2& position) {
+    if (ParticleSystem* particle = ParticleSystem::create("particle/break_block2.plist")) {
+        particle->setScale(2.0f);
+        particle->setPosition(position);
+        addChild(particle, kParticleZ);
+    }
 }
 
 void gameLayer::blockBreakAnimation(const Vec2& position, bool shake) {

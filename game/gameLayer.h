@@ -16,12 +16,14 @@
 // margin min(H - 855, 110); game-over line H - 170; danger base = game-over line - row gap;
 // new rows are made at bottom margin - 60. The row gap is _gf_block_move_gap.
 //
-// At most one play field exists; _this points to it (null otherwise) and is cleared when the
-// field is removed and before the field's children die, so balls and blocks destroyed with it
-// call nothing on it (nor on a field that replaced it).
+// GameManager builds the field into its parent layer and finds it there (getGameLayer). Balls
+// and blocks report to the field they stand in through fieldEvents; when the field is removed,
+// and before its children die, it unlists its balls and blocks, so nothing destroyed with it
+// calls it (nor a field that replaced it).
 // Main thread only.
 #include "engine/base/Types.h"
 #include "engine/scene/Node.h"
+#include "game/fieldEvents.h"
 #include "game/savePointData.h"
 #include <cstdint>
 #include <string>
@@ -33,7 +35,7 @@ class Event;
 class Label;
 class Sprite;
 class Touch;
-}
+} // namespace qx
 class chanceLabel;
 class highScoreLabel;
 class jewelShopBtn;
@@ -49,11 +51,8 @@ class uiFontLabel;
 // The row gap of the current play field in design points (120 until a field is built).
 extern float _gf_block_move_gap;
 
-class gameLayer : public qx::Node {
+class gameLayer : public qx::Node, public fieldEvents {
 public:
-    // The play field alive now, or null.
-    static inline gameLayer* _this = nullptr;
-
     static constexpr float kNominalRowGap = 120.f;
     static constexpr float kColumnSpacing = 126.f;
     static constexpr int kBlockZ = 100;
@@ -83,10 +82,10 @@ public:
     int backPresses() const { return _backPresses; }
     const std::string& getGameFilePath() const { return _gameFilePath; }
     void refreshLocalize();
-    // Removal for good (GameManager removes the field with cleanup): _this is cleared and the
-    // field's balls and blocks leave _ballList and _blockList at once, since running actions or
-    // the autorelease pool may keep the field alive until the end of the frame, and a new field
-    // may already stand by then.
+    // Removal for good (GameManager removes the field with cleanup): the field's balls and
+    // blocks leave _ballList and _blockList at once, since running actions or the autorelease
+    // pool may keep the field alive until the end of the frame, and a new field may already
+    // stand by then.
     void cleanup() override;
 
     // --- turn loop ----------------------------------------------------------------------------
@@ -96,24 +95,25 @@ public:
     // Rebuilds the waiting ball at position ((0, 0): where it is now).
     void makeBallGuide(const qx::Vec2& position);
     // Asks for the end of the turn (once per turn; waits for pending bomb breaks).
-    void touchReadyWithDelay(float delaySeconds);
+    void touchReadyWithDelay(float delaySeconds) override;
     // Adds to the turn's points.
-    void addScore(int points);
+    void addScore(int points) override;
     // Score multiplier: perfect count + 1, at most 100000.
     std::int64_t getScoreMultiValue() const;
 
     // --- blocks and items -------------------------------------------------------------------
     // One more counted ball from position, fast, towards target; the ball count rises by 1.
-    void addNewBall(const qx::Vec2& position, const qx::Vec2& target);
+    void addNewBall(const qx::Vec2& position, const qx::Vec2& target) override;
     // One jewel for the player, thrown from position.
-    void addJewel(const qx::Vec2& position, const qx::Vec2& velocity);
-    void blockBreakAnimation(const qx::Vec2& position, bool shake);
+    void addJewel(const qx::Vec2& position, const qx::Vec2& velocity) override;
+    void blockTouchAnimation(const qx::Vec2& position) override;
+    void blockBreakAnimation(const qx::Vec2& position, bool shake) override;
 
     // --- bombs ----------------------------------------------------------------------------------
-    void bombFire(const qx::Vec2& position);
+    void bombFire(const qx::Vec2& position) override;
     void bombFireFinish();
-    void decWaitAnimation();
-    void addBombChance(spBlockBomb* bomb);
+    void decWaitAnimation() override;
+    void addBombChance(spBlockBomb* bomb) override;
     void addBombChanceFinish();
     // Drops a bomb above the highest blocks; spend uses a chance (nothing when none is left).
     void useBombChance(bool spend);
@@ -171,8 +171,9 @@ public:
 
     // --- state --------------------------------------------------------------------------------
     const qx::Vec2& getLaunchPoint() const { return _launchPoint; }
-    float getDangerBase() const { return _dangerBase; }
-    float getGameOverLine() const { return _dangerBase + _gf_block_move_gap; }
+    float getDangerBase() const override { return _dangerBase; }
+    float getGameOverLine() const override { return _dangerBase + _gf_block_move_gap; }
+    qx::Vec2 toFieldSpace(const qx::Node* node) const override;
     float getNewRowLine() const { return _bottomMargin - 60.f; }
     float getBottomMargin() const { return _bottomMargin; }
     // Aiming is allowed (the guide arrow is visible).
@@ -221,7 +222,7 @@ public:
     const qx::Vec2& getAimPoint() const { return _aimPoint; }
 
 protected:
-    gameLayer() { _this = this; }
+    gameLayer() = default;
     ~gameLayer() override;
     virtual bool init(const std::string& gameFilePath);
 
@@ -241,9 +242,11 @@ private:
     void resetSkinNewMark();
     qx::Vec2 columnPosition(int column, int columns) const;
     bool touchesBlocked() const;
+    // Unlists the balls that report to the field and the blocks standing in it.
+    void forgetBallsAndBlocks();
 
     float _dangerBase = 0;
-    spBall* _waitingBall = nullptr;       // children of the field (not owned beyond the scene graph)
+    spBall* _waitingBall = nullptr; // children of the field (not owned beyond the scene graph)
     spGuideArrow* _guideArrow = nullptr;
     qx::Sprite* _launchMark = nullptr;
     uiFontLabel* _ballCntLabel = nullptr;

@@ -12,7 +12,7 @@
 #include "engine/physics/PhysicsBody.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "game/SoundIds.h"
-#include "game/gameLayer.h"
+#include "game/fieldEvents.h"
 #include "game/physicsManager.h"
 #include "game/spMoveTrace.h"
 #include "game/ui/speedLabel.h"
@@ -58,8 +58,13 @@ spBall::~spBall() {
     auto it = std::find(_ballList.begin(), _ballList.end(), this);
     if (it == _ballList.end()) return;
     _ballList.erase(it);
-    // gameLayer clears _this before its children die, so a field's own balls ask nothing.
-    if (_counted && _ballList.empty() && gameLayer::_this) gameLayer::_this->touchReadyWithDelay(0.1f);
+    // A field that goes unlists the balls that report to it first, so _field is alive here.
+    if (_counted && _ballList.empty() && _field) _field->touchReadyWithDelay(0.1f);
+}
+
+void spBall::onEnter() {
+    Sprite::onEnter();
+    _field = fieldEvents::of(this);
 }
 
 void spBall::setForce(const Vec2& target, bool fast) {

@@ -20,6 +20,7 @@
 #include "engine/physics/PhysicsBody.h"
 #include "engine/scene/ParticleSystem.h"
 #include "game/SoundIds.h"
+#include "game/fieldEvents.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/mainScene.h"
 #include "game/gameLayer.h"
@@ -59,11 +60,6 @@ float shakeComponent() { return (random32() & 1) ? -kShakeOffset : kShakeOffset;
 
 float fieldWidth() { return GameManager::getInstance()->getWinSize().width; }
 
-// A block's position in the play field's space (its container shakes and may be offset).
-Vec2 toField(const Node* node) {
-    if (!gameLayer::_this || !node->getParent()) return node->getPosition();
-    return gameLayer::_this->convertToNodeSpace(node->getParent()->convertToWorldSpace(node->getPosition()));
-}
 } // namespace
 
 spBlockBase::spBlockBase() { _blockList.push_back(this); }
@@ -162,7 +158,7 @@ bool spBlockBase::collision(spBall* ball) {
 void spBlockBase::runEdgeAnimation(float scaleTo, bool notify) {
     Node* edge = getEdgeSprite();
     if (!edge || !getParent()) {
-        if (notify && gameLayer::_this) gameLayer::_this->decWaitAnimation();
+        if (fieldEvents* field = notify ? fieldEvents::of(this) : nullptr) field->decWaitAnimation();
         return;
     }
     edge->setColor(GameManager::getNumberColor(_number + 1));
@@ -178,8 +174,8 @@ void spBlockBase::runEdgeAnimation(float scaleTo, bool notify) {
     }
     std::vector<FiniteTimeAction*> steps{grow};
     if (notify)
-        steps.push_back(CallFunc::create([] {
-            if (gameLayer::_this) gameLayer::_this->decWaitAnimation();
+        steps.push_back(CallFunc::create([edge] {
+            if (fieldEvents* field = fieldEvents::of(edge)) field->decWaitAnimation();
         }));
     steps.push_back(RemoveSelf::create());
     edge->runAction(Sequence::create(steps));
@@ -187,30 +183,26 @@ void spBlockBase::runEdgeAnimation(float scaleTo, bool notify) {
 
 void spBlockBase::showTouchAnimation() {
     const bool shapeShown = _shape && _shape->isVisible();
+    fieldEvents* field = fieldEvents::of(this);
     if (isNumbered()) {
         if (mainScene::_this) mainScene::_this->setBackForBlockTouch();
-        if (gameLayer::_this) gameLayer::_this->addScore(_pointsPerHit);
+        if (field) field->addScore(_pointsPerHit);
         SoundManager::getInstance()->playEffect(shapeShown ? SoundIds::kBlockTouch : SoundIds::kBombTouch);
     }
     runEdgeAnimation(1.8f, false);
-    if (!shapeShown && gameLayer::_this) {
-        if (ParticleSystem* particle = ParticleSystem::create("particle/break_block2.plist")) {
-            particle->setScale(2.0f);
-            particle->setPosition(toField(this));
-            gameLayer::_this->addChild(particle, 1000);
-        }
-    }
+    if (!shapeShown && field) field->blockTouchAnimation(field->toFieldSpace(this));
 }
 
 void spBlockBase::showBreakAnimation(bool notify) {
     RefPtr<Node> keep(this);
+    fieldEvents* field = fieldEvents::of(this);
     if (isNumbered()) {
         SoundManager::getInstance()->playEffect(SoundIds::kBreakBlock);
-        if (gameLayer::_this) gameLayer::_this->addScore(_pointsPerHit);
+        if (field) field->addScore(_pointsPerHit);
         if (mainScene::_this) mainScene::_this->setBackForBlockBreak();
     }
     runEdgeAnimation(2.5f, notify);
-    if (_shape && _shape->isVisible() && gameLayer::_this) gameLayer::_this->blockBreakAnimation(toField(this), true);
+    if (_shape && _shape->isVisible() && field) field->blockBreakAnimation(field->toFieldSpace(this), true);
     removeFromBlockList();
     removeFromParent();
 }
@@ -266,11 +258,12 @@ bool spBlockBase::moveAllBlocks(float duration, float limit) {
 }
 
 bool spBlockBase::showAllLastBlockAnimation(int ballCount) {
-    if (!gameLayer::_this) return false;
-    const float line = gameLayer::_this->getGameOverLine();
     for (;;) {
-        auto it = std::find_if(_blockList.begin(), _blockList.end(), [line](const spBlockBase* b) {
-            return b->_targetPosition.y > line && !b->_inDangerRow && b->_type != TYPE_BOMB;
+        // A block on no field has no game-over line.
+        auto it = std::find_if(_blockList.begin(), _blockList.end(), [](const spBlockBase* b) {
+            if (b->_inDangerRow || b->_type == TYPE_BOMB) return false;
+            const fieldEvents* field = fieldEvents::of(b);
+            return field && b->_targetPosition.y > field->getGameOverLine();
         });
         if (it == _blockList.end()) break;
         RefPtr<spBlockBase> block(*it);
@@ -292,7 +285,8 @@ bool spBlockBase::showAllLastBlockAnimation(int ballCount) {
 
 bool spBlockBase::showLastBlockAnimation() {
     if (!isNumbered()) return false;
-    if (!gameLayer::_this || _targetPosition.y < gameLayer::_this->getDangerBase()) return false;
+    const fieldEvents* field = fieldEvents::of(this);
+    if (!field || _targetPosition.y < field->getDangerBase()) return false;
     _inDangerRow = true;
     if (_shape) {
         const Color3B colour = GameManager::getNumberColor(_number);
@@ -356,7 +350,8 @@ int spBlockBase::breakForce() {
     const int n = _number;
     int s = _pointsPerHit;
     removeFromBlockList();
-    if (gameLayer::_this) gameLayer::_this->blockBreakAnimation(toField(this), false);
+    fieldEvents* field = fieldEvents::of(this);
+    if (field) field->blockBreakAnimation(field->toFieldSpace(this), false);
     if (_shape) _shape->setVisible(false);
     if (_numberLabel) _numberLabel->setVisible(false);
     auto intervalFor = [n](int per) { return per > 0 && n / per > 0 ? 1.0 / double(n / per) : 1.0; };
@@ -369,7 +364,7 @@ int spBlockBase::breakForce() {
     float stored = float(interval);
     if (stored > 0.15f) stored = 0.15f;
     const int remainder = s > 0 ? n % s : 0;
-    if (remainder >= 1 && gameLayer::_this) gameLayer::_this->addScore(remainder);
+    if (remainder >= 1 && field) field->addScore(remainder);
     _number = s > 0 ? n / s : 0;
     _countdownInterval = getDur(stored);
     showContinueBreak();

@@ -97,7 +97,7 @@ public:
 
     void showNumber();
     void showTouchAnimation();
-    // notify: report the end of the edge animation to gameLayer::decWaitAnimation.
+    // notify: report the end of the edge animation to the field (decWaitAnimation).
     void showBreakAnimation(bool notify);
     // Takes the body out of the world and unlists the block.
     void removeFromBlockList();

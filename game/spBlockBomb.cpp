@@ -7,8 +7,8 @@
 #include "engine/scene/RadialProgress.h"
 #include "engine/scene/Sprite.h"
 #include "game/SoundIds.h"
+#include "game/fieldEvents.h"
 #include "game/flow/GameManager.h"
-#include "game/gameLayer.h"
 #include "game/physicsManager.h"
 #include "game/spBombBadge.h"
 
@@ -74,9 +74,10 @@ void spBlockBomb::setBlockColor(const Color3B& colour) {
 bool spBlockBomb::collision(spBall* ball) {
     RefPtr<Node> keep(this);
     const Vec2 position = getPosition();
+    fieldEvents* field = fieldEvents::of(this); // a break takes the bomb off the field
     const bool standing = spBlockBase::collision(ball);
     if (!standing) {
-        if (gameLayer::_this) gameLayer::_this->bombFire(position);
+        if (field) field->bombFire(position);
     } else {
         SoundManager::getInstance()->playEffect(SoundIds::kBlockTouch);
     }
@@ -86,8 +87,8 @@ bool spBlockBomb::collision(spBall* ball) {
 void spBlockBomb::addBombChance() {
     RefPtr<Node> keep(this);
     removeFromBlockList();
-    if (gameLayer::_this)
-        gameLayer::_this->addBombChance(this);
+    if (fieldEvents* field = fieldEvents::of(this))
+        field->addBombChance(this);
     else
         removeFromParent();
 }

@@ -51,6 +51,9 @@ mainScene::mainScene() {
 
 mainScene::~mainScene() {
     if (_this == this) _this = nullptr;
+    // The screens and the play field are looked for in the parent layer: never in a dead one.
+    GameManager* gm = GameManager::getInstance();
+    if (gm->getParentLayer() == this) gm->setParentLayer(nullptr);
 }
 
 void mainScene::resetForTesting() { _particle = nullptr; }
@@ -171,7 +174,7 @@ void mainScene::onAndroidBackPress() {
         return;
     }
     if (gm->getCurScene() == SCENE_GAME) {
-        if (gameLayer::_this) gameLayer::_this->onAndroidBackPress();
+        if (gameLayer* field = gm->getGameLayer()) field->onAndroidBackPress();
         return;
     }
     if (gm->getCurScene() != SCENE_GAMEOVER) {

@@ -4,7 +4,6 @@
 #include "engine/actions/RepeatForever.h"
 #include "engine/scene/Label.h"
 #include "game/flow/GameManager.h"
-#include "game/gameLayer.h"
 #include "game/spBlockBomb.h"
 #include "game/ui/LabelFactory.h"
 
@@ -91,7 +90,7 @@ void chanceLabel::onClick() {
         _bomb->stopAllActions();
         _bomb->setVisible(true);
     }
-    if (_chances != 0 && gameLayer::_this) gameLayer::_this->useBombChance(true);
+    if (_chances != 0 && _useHandler) _useHandler(true);
 }
 
 void chanceLabel::focusAnimation() {
@@ -99,6 +98,5 @@ void chanceLabel::focusAnimation() {
 }
 
 void chanceLabel::useChance() {
-    if (!gameLayer::_this) return;
-    gameLayer::_this->useBombChance(_chances != 0);
+    if (_useHandler) _useHandler(_chances != 0);
 }

@@ -24,14 +24,14 @@ protected:
             b->removeFromParent();
         AutoreleasePool::drain();
     }
-    template <class T>
-    T* put(T* block) {
+    template <class T> T* put(T* block) {
         field()->getBlockContainer()->addChild(block, 100);
         return block;
     }
     int countChildren(const std::function<bool(Node*)>& what) {
         int n = 0;
-        for (Node* child : field()->getChildren()) n += what(child);
+        for (Node* child : field()->getChildren())
+            n += what(child);
         return n;
     }
     Vec2 L() { return field()->getLaunchPoint(); }
@@ -46,16 +46,17 @@ TEST_F(PlayFieldTest, TheRowGapFollowsTheScreenHeight) {
     struct Case {
         float height, gap;
     } cases[] = {
-        {960, 118.75f},   // f 855, r 7.125: f / 7.2
-        {1136, 121.42f},  // f 1026, r 8.55: f / 8.45
-        {1280, 138.46f},  // r 9.75: f / 8.45
-        {1024, 122.68f},  // f 914, r 7.62: f / 7.45
-        {1000, 120.f},    // r 7.42: stays 120
-        {1060, 115.85f},  // r 7.92: f / 8.2
-        {1082, 118.54f},  // r 8.1: f / 8.2
-        {900, 118.75f},   // the bottom margin shrinks with the screen: f stays 855
+        {960, 118.75f},  // f 855, r 7.125: f / 7.2
+        {1136, 121.42f}, // f 1026, r 8.55: f / 8.45
+        {1280, 138.46f}, // r 9.75: f / 8.45
+        {1024, 122.68f}, // f 914, r 7.62: f / 7.45
+        {1000, 120.f},   // r 7.42: stays 120
+        {1060, 115.85f}, // r 7.92: f / 8.2
+        {1082, 118.54f}, // r 8.1: f / 8.2
+        {900, 118.75f},  // the bottom margin shrinks with the screen: f stays 855
     };
-    for (const Case& c : cases) EXPECT_NEAR(gameLayer::computeRowGap(c.height), c.gap, 0.005) << c.height;
+    for (const Case& c : cases)
+        EXPECT_NEAR(gameLayer::computeRowGap(c.height), c.gap, 0.005) << c.height;
 }
 
 TEST_F(PlayFieldTest, GeometryOfTheField) {
@@ -170,10 +171,12 @@ TEST_F(PlayFieldTest, ATurnWithoutPointsShowsNoScoreFlyAndPlaysNoScoreSound) {
     EXPECT_EQ(countChildren([](Node* n) { return n->getLocalZOrder() == 10000; }), 0) << "no score fly";
     std::vector<int> effects;
     const std::uint64_t phases = field()->getAimingPhases();
-    runUntil([&] {
-        effects.push_back(SoundManager::getInstance()->lastEffect());
-        return field()->getAimingPhases() > phases;
-    }, 300);
+    runUntil(
+        [&] {
+            effects.push_back(SoundManager::getInstance()->lastEffect());
+            return field()->getAimingPhases() > phases;
+        },
+        300);
     EXPECT_EQ(std::count(effects.begin(), effects.end(), 507), 0);
     // With points there is one, and the score sound.
     field()->addScore(3);
@@ -203,7 +206,7 @@ TEST_F(PlayFieldTest, ANumberedBlockRisingPastTheLineEndsTheGame) {
     shoot(L() + Vec2(0, -300));
     ASSERT_TRUE(runUntil([] { return gm()->getCurScene() == SCENE_GAMEOVER; }, 1200));
     EXPECT_TRUE(field()->isGameOver());
-    EXPECT_EQ(field(), gameLayer::_this) << "the field stays under the game-over screen";
+    EXPECT_NE(field(), nullptr) << "the field stays under the game-over screen";
     EXPECT_FALSE(field()->isAiming());
     EXPECT_EQ(SoundManager::getInstance()->lastEffect(), 511);
 }
@@ -218,7 +221,8 @@ TEST_F(PlayFieldTest, AContinuedGameDropsOneFreeBombAtItsFirstAimingPhase) {
     EXPECT_EQ(SoundManager::getInstance()->lastEffect(), 508);
     step(30);
     int bombs = 0;
-    for (spBlockBase* b : spBlockBase::_blockList) bombs += b->getType() == spBlockBase::TYPE_BOMB;
+    for (spBlockBase* b : spBlockBase::_blockList)
+        bombs += b->getType() == spBlockBase::TYPE_BOMB;
     EXPECT_EQ(bombs, 1) << "landed over the top row";
 }
 
@@ -278,10 +282,12 @@ TEST_F(PlayFieldTest, PausingFreezesTheFieldAndItsGuide) {
     EXPECT_TRUE(field()->isPaused());
     EXPECT_TRUE(guide->isPaused());
     std::vector<Vec2> before;
-    for (Node* dot : guide->getChildren()) before.push_back(dot->getPosition());
+    for (Node* dot : guide->getChildren())
+        before.push_back(dot->getPosition());
     step(30);
     std::vector<Vec2> after;
-    for (Node* dot : guide->getChildren()) after.push_back(dot->getPosition());
+    for (Node* dot : guide->getChildren())
+        after.push_back(dot->getPosition());
     EXPECT_EQ(before, after) << "the dots stand still";
     field()->selfResume();
     step(5);
@@ -303,7 +309,7 @@ TEST_F(PlayFieldTest, AFieldRemovedMidTurnLeavesNothingListedForTheNextOne) {
     step(20);
     ASSERT_FALSE(spBall::_ballList.empty());
     gm()->changeScene(SCENE_MAIN, false);
-    EXPECT_EQ(gameLayer::_this, nullptr);
+    EXPECT_EQ(field(), nullptr);
     EXPECT_TRUE(spBall::_ballList.empty());
     EXPECT_TRUE(spBlockBase::_blockList.empty());
     gm()->startGame(-1, "");
