@@ -707,7 +707,7 @@ void gameLayer::moveBlocksFinish() {
         }
     }
     // The replaced game file goes only once the settings on disk name its successor.
-    if (gm->saveAllData()) removeUnnamedGameFiles();
+    if (gm->saveAllData()) gameSaveFile::removeUnnamedGameFiles();
     if (gm->continuedGameFlag) {
         gm->continuedGameFlag = 0;
         useBombChance(false);
@@ -885,6 +885,54 @@ void gameLayer::useBombChanceFinish() {
         else
             _blockContainer->addChild(bomb, kBlockZ);
     }
+}
+
+// --- the in-game save file -------------------------------------------------------------------------
+
+gameSaveFile::Fields gameLayer::saveFields() const {
+    gameSaveFile::Fields f;
+    f.record = _gameRecord;
+    f.bombChances = _bombChances;
+    f.blocksMade = _blocksMade;
+    f.pendingBoxes = _pendingBoxes;
+    f.pendingTriangles = _pendingTriangles;
+    f.pendingMoreBalls = _pendingMoreBalls;
+    f.pendingDiamonds = _pendingDiamonds;
+    f.pendingBombs = _pendingBombs;
+    f.bombsMade = _bombsMade;
+    f.perfectStreak = _perfectStreak;
+    return f;
+}
+
+std::string gameLayer::makeSaveGameText() const { return gameSaveFile::makeSaveGameText(saveFields()); }
+
+std::string gameLayer::saveGameData(const std::string& prefix) {
+    return gameSaveFile::saveGameData(saveFields(), prefix);
+}
+
+bool gameLayer::loadSavedGameData(const std::string& path, std::string* problem) {
+    gameSaveFile::Fields f;
+    if (!gameSaveFile::loadSavedGameData(path, f, _blockContainer, problem)) return false;
+    _gameRecord.score = f.record.score;
+    _gameRecord.perfect = f.record.perfect;
+    _gameRecord.step = f.record.step;
+    _gameRecord.ballCnt = f.record.ballCnt;
+    _bombChances = f.bombChances;
+    _blocksMade = f.blocksMade;
+    _pendingBoxes = f.pendingBoxes;
+    _pendingTriangles = f.pendingTriangles;
+    _pendingMoreBalls = f.pendingMoreBalls;
+    _pendingDiamonds = f.pendingDiamonds;
+    _pendingBombs = f.pendingBombs;
+    _bombsMade = f.bombsMade;
+    _perfectStreak = f.perfectStreak;
+    calcNewBallIdx();
+    return true;
+}
+
+void gameLayer::resetCurGameSaveData() {
+    const std::string name = saveGameData("");
+    if (!name.empty()) GameManager::getInstance()->setCurGameDataFileName(name);
 }
 
 // --- rows ----------------------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "engine/base/Types.h"
 #include "engine/scene/Node.h"
 #include "game/fieldEvents.h"
+#include "game/gameSaveFile.h"
 #include "game/savePointData.h"
 #include <cstdint>
 #include <string>
@@ -124,48 +125,20 @@ public:
     void makeBlockInPos(int number, const qx::Vec2& position);
     void calcNewBallIdx();
 
-    // --- the in-game save file (gameLayerSaveFile.cpp) ------------------------------------------
-    // File: AESEncrypt(plain text, application pass phrase) in lowercase hex, then "\n", in the
-    // documents folder (GameManager::getGameDataFullPath). Name: prefix ("" for the current
-    // game, "p_" for a save point), the local time "YYYYMMDDhhmmss", ".dat"; when that name is
-    // taken (a file of that name exists, or GameManager names it) "_1", "_2", ... go before
-    // ".dat", so a file another record names is never overwritten.
-    //
-    // The plain text of the current state: {"D":{...}} on one line with the members
-    // "TopScore", "PerfectCnt", "BombChanceCnt", "GameLine", "BlockCount" (64-bit), "MakeBox",
-    // "MakeTriangle", "MakeNewBall", "MakeDiamond", "MakeBomb", "BallCount", "NewBombNum",
-    // "PerfectContinue" (32-bit) and "blocks" (spBlockBase::writeJsonData), in this order.
+    // --- the in-game save file (gameSaveFile) --------------------------------------------------
+    // The plain text of the current state (gameSaveFile::makeSaveGameText).
     std::string makeSaveGameText() const;
-    // Writes the current state to a new file through qx::SafeFileWriter and returns its name.
-    // "" when nothing was saved (one error line): no file of that name is left, and every
-    // other file is untouched.
+    // Writes the current state to a new file and returns its name; "" when nothing was saved.
     std::string saveGameData(const std::string& prefix);
-    // Reads the file at the full path into the field; true when a game was restored. False,
-    // with the field unchanged, for an empty path and (one error line) for a file that is
-    // missing, not a regular file (a link included), unreadable, empty, larger than
-    // kMaxSaveFileBytes, not decryptable into JSON (wrong key, truncated, garbage, nested past
-    // kJsonMaxDepth) or whose "D" is missing, null or not an object. With problem, a file
-    // that is present but unreadable is not logged: why goes there ("is empty", ...), to be
-    // finished as "'<path>' …"; it stays empty for a missing file. Members are read with JsonUtil's getters and their
-    // defaults (0; a missing "BallCount" gives 0 balls); the 32-bit counters are kept within 0..kMaxSavedCount. Then
-    // the blocks (spBlockBase::makeFromJsonData) and calcNewBallIdx().
+    // Reads the file at the full path into the field, then calcNewBallIdx(); true when a game
+    // was restored, false with the field unchanged otherwise (gameSaveFile::loadSavedGameData).
     bool loadSavedGameData(const std::string& path, std::string* problem = nullptr);
     // Makes a new current game file (saveGameData("")) and names it in GameManager. The file
     // it replaces stays until the settings file naming the new one is written (the turn end
-    // then calls removeUnnamedGameFiles), so a kill at any moment leaves the settings on disk
-    // naming a complete file. When the save fails the current file and name stay.
+    // then calls gameSaveFile::removeUnnamedGameFiles), so a kill at any moment leaves the
+    // settings on disk naming a complete file. When the save fails the current file and name
+    // stay.
     void resetCurGameSaveData();
-    // Once the settings on disk match GameManager's: deletes every current-game file of the
-    // documents folder (a name "YYYYMMDDhhmmss[_n].dat", no "p_") that neither the current
-    // game, the continuable game nor a save point names. Replaced files go so, and so do
-    // those a kill or a failed settings write left unnamed.
-    static void removeUnnamedGameFiles();
-    // At start, once the settings are read: a save-point file that is there but cannot be
-    // read (as loadSavedGameData tells) stops saving, so that no turn of this run replaces or
-    // deletes it before it is mended. A missing one is left to the save-point menu.
-    static void checkSavePointFiles();
-    static constexpr long kMaxSaveFileBytes = 4L << 20;
-    static constexpr int kMaxSavedCount = 1000000;
 
     void showHelpArrow();
 
@@ -241,6 +214,7 @@ private:
     void soundPerfect();
     void resetSkinNewMark();
     qx::Vec2 columnPosition(int column, int columns) const;
+    gameSaveFile::Fields saveFields() const;
     bool touchesBlocked() const;
     // Unlists the balls that report to the field and the blocks standing in it.
     void forgetBallsAndBlocks();

@@ -1,5 +1,4 @@
 #include "game/spBlockBase.h"
-#include "_common/JsonUtil.h"
 #include "_common/SoundManager.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
@@ -14,7 +13,6 @@
 #include "engine/actions/Sequence.h"
 #include "engine/actions/Spawn.h"
 #include "engine/actions/TintTo.h"
-#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/RefPtr.h"
 #include "engine/physics/PhysicsBody.h"
@@ -27,15 +25,9 @@
 #include "game/physicsManager.h"
 #include "game/spBall.h"
 #include "game/spBlockBomb.h"
-#include "game/spBlockBox.h"
-#include "game/spBlockCircle.h"
-#include "game/spBlockDiamond.h"
-#include "game/spBlockMoreBall.h"
-#include "game/spBlockTriangle.h"
 #include "game/ui/speedLabel.h"
 #include "game/ui/uiFontLabel.h"
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -392,111 +384,4 @@ void spBlockBase::removeNearBlock(const Vec2& position) {
     RefPtr<spBlockBase> block(*it);
     block->removeFromBlockList();
     block->removeFromParent();
-}
-
-// --- the in-game save file -----------------------------------------------------------------------
-
-namespace {
-// C's "%g" without the locale: a locale with a decimal comma would make the file unreadable.
-void writeShortNumber(spBlockBase::JsonWriter& writer, float value) {
-    char text[32];
-    const double v = std::isfinite(value) ? double(value) : 0.0;
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6);
-    if (ec != std::errc()) {
-        writer.Int(0);
-        return;
-    }
-    writer.RawValue(text, std::size_t(end - text), rapidjson::kNumberType);
-}
-
-float savedCoordinate(const rapidjson::Value& entry, const char* name, bool& changed) {
-    const double v = getJsonDoubleValue(entry, name, 0.0);
-    const double limit = spBlockBase::kMaxSavedCoordinate;
-    if (std::isfinite(v) && v >= -limit && v <= limit) return float(v);
-    changed = true;
-    return v > 0 ? float(limit) : -float(limit);
-}
-} // namespace
-
-void spBlockBase::writeJsonData(JsonWriter& writer) {
-    writer.Key("blocks");
-    writer.StartArray();
-    for (const spBlockBase* block : _blockList) {
-        writer.StartObject();
-        writer.Key("type");
-        writer.Int(block->_type);
-        writer.Key("num");
-        writer.Int(block->_number);
-        writer.Key("maxvalue");
-        writer.Int(block->_maxValue);
-        writer.Key("RotateDir");
-        writer.Int(block->_rotateDir);
-        writer.Key("posx");
-        writeShortNumber(writer, block->_targetPosition.x);
-        writer.Key("posy");
-        writeShortNumber(writer, block->_targetPosition.y);
-        writer.Key("angle");
-        writeShortNumber(writer, block->getRotation());
-        writer.EndObject();
-    }
-    writer.EndArray();
-}
-
-int spBlockBase::makeFromJsonData(const rapidjson::Value& value, Node* container) {
-    QX_ASSERT(container != nullptr, "makeFromJsonData needs a container");
-    if (!container || !value.IsObject()) return 0;
-    const auto member = value.FindMember("blocks");
-    if (member == value.MemberEnd() || !member->value.IsArray()) return 0;
-    const rapidjson::Value& entries = member->value;
-    int made = 0, skipped = 0, changed = 0;
-    for (rapidjson::SizeType i = 0; i < entries.Size(); ++i) {
-        const rapidjson::Value& entry = entries[i];
-        if (!entry.IsObject() || made >= kMaxSavedBlocks) {
-            ++skipped;
-            continue;
-        }
-        bool fixed = false;
-        const int type = getJsonInt32Value(entry, "type", TYPE_CIRCLE);
-        const int savedNumber = getJsonInt32Value(entry, "num", 1);
-        const int number = std::clamp(savedNumber, 1, kMaxSavedNumber);
-        const int savedMax = getJsonInt32Value(entry, "maxvalue", 3);
-        const int maxValue = std::min(savedMax, kMaxSavedNumber);
-        fixed = number != savedNumber || maxValue != savedMax;
-        const int rotateDir = getJsonInt32Value(entry, "RotateDir", 0);
-        const float x = savedCoordinate(entry, "posx", fixed);
-        const float y = savedCoordinate(entry, "posy", fixed);
-        const float angle = savedCoordinate(entry, "angle", fixed);
-        const Vec2 at(x, y);
-        spBlockBase* block = nullptr;
-        switch (type) {
-        case TYPE_BOX:
-            block = spBlockBox::create(at, number, maxValue, rotateDir, angle);
-            break;
-        case TYPE_TRIANGLE:
-            block = spBlockTriangle::create(at, number, maxValue, rotateDir, angle);
-            break;
-        case TYPE_MORE_BALL:
-            block = spBlockMoreBall::create(at, maxValue, rotateDir, angle);
-            break;
-        case TYPE_DIAMOND:
-            block = spBlockDiamond::create(at, number, maxValue, rotateDir, angle);
-            break;
-        case TYPE_BOMB:
-            block = spBlockBomb::create(at, number, maxValue, rotateDir, angle);
-            break;
-        default:
-            block = spBlockCircle::create(at, number, maxValue, rotateDir, angle);
-            break;
-        }
-        if (!block) {
-            ++skipped;
-            continue;
-        }
-        container->addChild(block, gameLayer::kBlockZ);
-        ++made;
-        changed += fixed;
-    }
-    if (skipped || changed)
-        QX_LOG_ERROR("game", "saved blocks: %d skipped, %d brought into range (damaged save file?)", skipped, changed);
-    return made;
 }

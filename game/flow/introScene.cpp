@@ -21,7 +21,7 @@
 #include "game/SoundIds.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/mainScene.h"
-#include "game/gameLayer.h"
+#include "game/gameSaveFile.h"
 #include "game/ui/alertBox.h"
 #include <algorithm>
 #include <cstdlib>
@@ -58,7 +58,7 @@ bool introScene::init() {
     PathManager::getInstance()->reportUnwritableFolders();
     privateInfo().load();
     publicInfo().load();
-    gameLayer::checkSavePointFiles();
+    gameSaveFile::checkSavePointFiles();
     appHooks().ready();
     const Size win = gm->getWinSize();
     ColorLayer* layout = ColorLayer::create(Color4B(255, 255, 255, 255), win.width, win.height);
