@@ -86,7 +86,7 @@ struct GameField {
         for (int row = 1; row <= 7; ++row) {
             const int n = 4 + row % 2;
             for (int c = 0; c < n; ++c) {
-                const Vec2 p(gameLayer::columnX(c, n, 640), field->getNewRowLine() + gap * float(row));
+                const Vec2 p(rowGenerator::columnX(c, n, 640), field->getNewRowLine() + gap * float(row));
                 const int kind = 1 + (row + c) % 3;
                 const int turn = (row * 3 + c) % 2;
                 spBlockBase* b = kind == 1 ? static_cast<spBlockBase*>(spBlockCircle::create(p, kHuge, -1, turn, 0))

@@ -34,11 +34,6 @@
 #include "game/spBall.h"
 #include "game/spBlockBase.h"
 #include "game/spBlockBomb.h"
-#include "game/spBlockBox.h"
-#include "game/spBlockCircle.h"
-#include "game/spBlockDiamond.h"
-#include "game/spBlockMoreBall.h"
-#include "game/spBlockTriangle.h"
 #include "game/spDiamond.h"
 #include "game/spGuideArrow.h"
 #include "game/spHelpArrow.h"
@@ -55,8 +50,6 @@
 #include <vector>
 
 using namespace qx;
-
-float _gf_block_move_gap = gameLayer::kNominalRowGap;
 
 namespace {
 // z order of the field's children.
@@ -86,9 +79,6 @@ constexpr float kBombReach = 256.f;
 constexpr std::int64_t kMaxMultiplier = 100000;
 
 float getDur(float seconds) { return speedLabel::getDur(seconds); }
-
-// A roll of arc4random() mod 100.
-int roll() { return int(random32() % 100); }
 
 // Skins arrive with the skin list; until then no skin is ever new.
 bool skinHasNew() { return false; }
@@ -130,37 +120,6 @@ void fitLabel(Label* label, float width, float maxScale) {
 } // namespace
 
 // --- rules -------------------------------------------------------------------------------------
-
-float gameLayer::computeRowGap(float screenHeight) {
-    const double g0 = kNominalRowGap;
-    const double bottomMargin = std::min(double(screenHeight) - 855.0, 110.0);
-    const double f = double(screenHeight) - 120.0 - bottomMargin + g0;
-    const double r = f / g0;
-    double gap = g0;
-    if (r >= 8.45) {
-        gap = f / 8.45;
-    } else {
-        const double m = std::floor(r);
-        const double p = r - m;
-        if (p > 0.8)
-            gap = f / (m + 1.2);
-        else if (p > 0.45)
-            gap = f / (m + 0.45);
-        else if (p < 0.2)
-            gap = f / (m + 0.2);
-    }
-    return float(gap);
-}
-
-int gameLayer::rowNumberForStep(std::uint64_t step) {
-    const float denominator = float(double(step) * 0.011 + 3.0);
-    const float v = float(step) / denominator + 1.0f;
-    return int(v);
-}
-
-float gameLayer::columnX(int column, int columns, float fieldWidth) {
-    return fieldWidth / 2 + (float(column) - float(columns - 1) / 2.f) * kColumnSpacing;
-}
 
 float gameLayer::guideAngle(const Vec2& from, const Vec2& to) {
     float angle = PointUtil::getInstance()->getAngle360Node(from, to);
@@ -214,7 +173,7 @@ bool gameLayer::init(const std::string& gameFilePath) {
     addChild(_blockContainer, kBlockZ);
 
     _bottomMargin = std::min(H - 855.f, 110.f);
-    _gf_block_move_gap = computeRowGap(H);
+    _gf_block_move_gap = rowGenerator::computeRowGap(H);
     _launchPoint = Vec2(W / 2, H - 120);
 
     buildWalls();
@@ -264,6 +223,7 @@ bool gameLayer::init(const std::string& gameFilePath) {
     addChild(_guideArrow, kGuideZ);
 
     _dangerBase = _launchPoint.y - _gf_block_move_gap - 50;
+    _rows.setField(_blockContainer, W, getNewRowLine());
 
     EventListenerTouchOneByOne* listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
@@ -893,13 +853,14 @@ gameSaveFile::Fields gameLayer::saveFields() const {
     gameSaveFile::Fields f;
     f.record = _gameRecord;
     f.bombChances = _bombChances;
-    f.blocksMade = _blocksMade;
-    f.pendingBoxes = _pendingBoxes;
-    f.pendingTriangles = _pendingTriangles;
-    f.pendingMoreBalls = _pendingMoreBalls;
-    f.pendingDiamonds = _pendingDiamonds;
-    f.pendingBombs = _pendingBombs;
-    f.bombsMade = _bombsMade;
+    const rowGenerator::Counters& rows = _rows.getCounters();
+    f.blocksMade = rows.blocksMade;
+    f.pendingBoxes = rows.pendingBoxes;
+    f.pendingTriangles = rows.pendingTriangles;
+    f.pendingMoreBalls = rows.pendingMoreBalls;
+    f.pendingDiamonds = rows.pendingDiamonds;
+    f.pendingBombs = rows.pendingBombs;
+    f.bombsMade = rows.bombsMade;
     f.perfectStreak = _perfectStreak;
     return f;
 }
@@ -918,13 +879,8 @@ bool gameLayer::loadSavedGameData(const std::string& path, std::string* problem)
     _gameRecord.step = f.record.step;
     _gameRecord.ballCnt = f.record.ballCnt;
     _bombChances = f.bombChances;
-    _blocksMade = f.blocksMade;
-    _pendingBoxes = f.pendingBoxes;
-    _pendingTriangles = f.pendingTriangles;
-    _pendingMoreBalls = f.pendingMoreBalls;
-    _pendingDiamonds = f.pendingDiamonds;
-    _pendingBombs = f.pendingBombs;
-    _bombsMade = f.bombsMade;
+    _rows.setCounters({f.blocksMade, f.pendingBoxes, f.pendingTriangles, f.pendingMoreBalls, f.pendingDiamonds,
+                       f.pendingBombs, f.bombsMade});
     _perfectStreak = f.perfectStreak;
     calcNewBallIdx();
     return true;
@@ -937,74 +893,8 @@ void gameLayer::resetCurGameSaveData() {
 
 // --- rows ----------------------------------------------------------------------------------------
 
-Vec2 gameLayer::columnPosition(int column, int columns) const {
-    return {columnX(column, columns, _win.width), getNewRowLine()};
-}
+void gameLayer::makeBlocks() { _gameRecord.step = _rows.makeBlocks(_gameRecord.step); }
 
-void gameLayer::makeBlocks() {
-    const std::uint64_t s = _gameRecord.step;
-    const int n = 4 + int(s % 2);
-    const int k = s < 20 ? int(s % 2) + 1 : int(s % 3) + 1;
-    bool used[5] = {};
-    if (_pendingMoreBalls >= 1 || _pendingDiamonds >= 1 || _pendingBombs >= 1) {
-        const int column = int(random32() % std::uint32_t(n));
-        used[column] = true;
-        const Vec2 p = columnPosition(column, n);
-        spBlockBase* item = nullptr;
-        if (_pendingMoreBalls >= 1 && roll() < 70) {
-            item = spBlockMoreBall::create(p, -1, -1, 0);
-            --_pendingMoreBalls;
-        } else if (_pendingDiamonds >= 1 && roll() < 70) {
-            item = spBlockDiamond::create(p, 3, -1, -1, 0);
-            --_pendingDiamonds;
-        } else if (_pendingBombs >= 1 && roll() < 70) {
-            ++_bombsMade;
-            item = spBlockBomb::create(p, _bombsMade, -1, -1, 0);
-            --_pendingBombs;
-        }
-        if (item) _blockContainer->addChild(item, kBlockZ);
-    }
-    const int number = rowNumberForStep(s);
-    for (int i = 0; i < k; ++i) {
-        int column = 0;
-        do {
-            column = int(random32() % std::uint32_t(n));
-        } while (used[column]);
-        used[column] = true;
-        makeBlockInPos(number, columnPosition(column, n));
-    }
-    const std::uint64_t t = s + 1;
-    _gameRecord.step = t;
-    if (t != 0 && (t - 1) % 43 == 0) ++_pendingDiamonds;
-    if (double(t) >= _newBallThreshold) {
-        ++_pendingMoreBalls;
-        calcNewBallIdx();
-    }
-    if (t >= 3 && (t - 3) % 15 == 0) ++_pendingBombs;
-}
+void gameLayer::makeBlockInPos(int number, const Vec2& position) { _rows.makeBlockInPos(number, position); }
 
-void gameLayer::makeBlockInPos(int number, const Vec2& position) {
-    spBlockBase* block = nullptr;
-    if (_pendingBoxes >= 1 && roll() < 60) {
-        block = spBlockBox::create(position, number + 1, -1, -1, 0);
-        --_pendingBoxes;
-    } else if (_pendingTriangles >= 1 && roll() < 60) {
-        block = spBlockTriangle::create(position, number + 2, -1, -1, 0);
-        --_pendingTriangles;
-    } else {
-        block = spBlockCircle::create(position, number, -1, -1, 0);
-    }
-    if (block) _blockContainer->addChild(block, kBlockZ);
-    ++_blocksMade;
-    if (_blocksMade % 11 == 0) ++_pendingBoxes;
-    if (_blocksMade % 6 == 0) ++_pendingTriangles;
-}
-
-void gameLayer::calcNewBallIdx() {
-    const double s = double(_gameRecord.step);
-    while (_newBallThreshold <= s) {
-        _newBallThreshold += _thresholdIncrement;
-        _thresholdIncrement = _incrementStep + _thresholdIncrement;
-        _incrementStep += 5;
-    }
-}
+void gameLayer::calcNewBallIdx() { _rows.calcNewBallIdx(_gameRecord.step); }

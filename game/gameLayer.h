@@ -25,6 +25,7 @@
 #include "engine/scene/Node.h"
 #include "game/fieldEvents.h"
 #include "game/gameSaveFile.h"
+#include "game/rowGenerator.h"
 #include "game/savePointData.h"
 #include <cstdint>
 #include <string>
@@ -49,13 +50,8 @@ class speedLabel;
 class spriteButton;
 class uiFontLabel;
 
-// The row gap of the current play field in design points (120 until a field is built).
-extern float _gf_block_move_gap;
-
 class gameLayer : public qx::Node, public fieldEvents {
 public:
-    static constexpr float kNominalRowGap = 120.f;
-    static constexpr float kColumnSpacing = 126.f;
     static constexpr int kBlockZ = 100;
     static constexpr int kBallZ = 1200;
     static constexpr int kWaitTag = 12345;
@@ -64,12 +60,6 @@ public:
     static gameLayer* create(const std::string& gameFilePath);
 
     // --- rules as functions (the field uses these; tests check them) ------------------------
-    // The row gap for a screen of this height (design points).
-    static float computeRowGap(float screenHeight);
-    // The base number of the circles in the row made at step s.
-    static int rowNumberForStep(std::uint64_t step);
-    // x of column c (from 0, left) of a row of n columns in a field of this width.
-    static float columnX(int column, int columns, float fieldWidth);
     // Guide rotation for an aim from `from` to `to`: the bearing (degrees clockwise from up)
     // clamped to 91..269.
     static float guideAngle(const qx::Vec2& from, const qx::Vec2& to);
@@ -120,9 +110,11 @@ public:
     void useBombChance(bool spend);
     void useBombChanceFinish();
 
-    // --- rows -----------------------------------------------------------------------------------
+    // --- rows (rowGenerator) ---------------------------------------------------------------------
+    // The row of the current step; the step advances by one.
     void makeBlocks();
     void makeBlockInPos(int number, const qx::Vec2& position);
+    // Moves the new-ball threshold past the current step.
     void calcNewBallIdx();
 
     // --- the in-game save file (gameSaveFile) --------------------------------------------------
@@ -162,16 +154,8 @@ public:
     int getPendingAnimations() const { return _pendingAnimations; }
     void setPendingAnimations(int count) { _pendingAnimations = count; }
     std::uint64_t getBombChances() const { return _bombChances; }
-    std::uint64_t getBlocksMade() const { return _blocksMade; }
-    int getPendingBoxes() const { return _pendingBoxes; }
-    int getPendingTriangles() const { return _pendingTriangles; }
-    int getPendingMoreBalls() const { return _pendingMoreBalls; }
-    int getPendingDiamonds() const { return _pendingDiamonds; }
-    int getPendingBombs() const { return _pendingBombs; }
-    int getBombsMade() const { return _bombsMade; }
-    double getNewBallThreshold() const { return _newBallThreshold; }
-    double getThresholdIncrement() const { return _thresholdIncrement; }
-    double getIncrementStep() const { return _incrementStep; }
+    // The row schedule: counters and new-ball threshold.
+    const rowGenerator& getRows() const { return _rows; }
     bool isSavePointMade() const { return _savePointMade; }
     // Whether the field continued a saved game.
     bool isResumed() const { return _resumed; }
@@ -213,7 +197,6 @@ private:
     void resetScore();
     void soundPerfect();
     void resetSkinNewMark();
-    qx::Vec2 columnPosition(int column, int columns) const;
     gameSaveFile::Fields saveFields() const;
     bool touchesBlocked() const;
     // Unlists the balls that report to the field and the blocks standing in it.
@@ -239,9 +222,7 @@ private:
     qx::Sprite* _newMark = nullptr; // a child of the waiting ball
     spHelpArrow* _helpArrow = nullptr;
     std::uint64_t _bombChances = 1;
-    std::uint64_t _blocksMade = 0;
-    int _pendingBoxes = 0, _pendingTriangles = 0, _pendingMoreBalls = 0, _pendingDiamonds = 0, _pendingBombs = 0;
-    int _bombsMade = 0;
+    rowGenerator _rows;
     int _perfectStreak = 0;
     savePointData _gameRecord;
     qx::Node* _explosion = nullptr;
@@ -253,7 +234,6 @@ private:
     spBlockBomb* _flyingBomb = nullptr;
     bool _savePointMade = false;
     bool _turnEndArmed = true;
-    double _newBallThreshold = 2.0, _thresholdIncrement = 5.0, _incrementStep = 7.0;
 
     qx::Vec2 _launchPoint;
     qx::Size _win;

@@ -56,7 +56,7 @@ TEST_F(PlayFieldTest, TheRowGapFollowsTheScreenHeight) {
         {900, 118.75f},  // the bottom margin shrinks with the screen: f stays 855
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(gameLayer::computeRowGap(c.height), c.gap, 0.005) << c.height;
+        EXPECT_NEAR(rowGenerator::computeRowGap(c.height), c.gap, 0.005) << c.height;
 }
 
 TEST_F(PlayFieldTest, GeometryOfTheField) {
@@ -67,7 +67,7 @@ TEST_F(PlayFieldTest, GeometryOfTheField) {
     EXPECT_NEAR(field()->getGameOverLine(), H - 170, 0.01);
     EXPECT_NEAR(field()->getDangerBase(), H - 170 - _gf_block_move_gap, 0.01);
     EXPECT_FLOAT_EQ(field()->getNewRowLine(), field()->getBottomMargin() - 60);
-    EXPECT_FLOAT_EQ(_gf_block_move_gap, gameLayer::computeRowGap(H));
+    EXPECT_FLOAT_EQ(_gf_block_move_gap, rowGenerator::computeRowGap(H));
     // The same screen again: the same gap (each field starts again from 120).
     const float gap = _gf_block_move_gap;
     gm()->changeScene(SCENE_MAIN, false);

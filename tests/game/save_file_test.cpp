@@ -102,14 +102,14 @@ protected:
                      f->getGameRecord().perfect,
                      f->getBombChances(),
                      f->getGameRecord().step,
-                     f->getBlocksMade(),
-                     f->getPendingBoxes(),
-                     f->getPendingTriangles(),
-                     f->getPendingMoreBalls(),
-                     f->getPendingDiamonds(),
-                     f->getPendingBombs(),
+                     f->getRows().getCounters().blocksMade,
+                     f->getRows().getCounters().pendingBoxes,
+                     f->getRows().getCounters().pendingTriangles,
+                     f->getRows().getCounters().pendingMoreBalls,
+                     f->getRows().getCounters().pendingDiamonds,
+                     f->getRows().getCounters().pendingBombs,
                      int(f->getGameRecord().ballCnt),
-                     f->getBombsMade(),
+                     f->getRows().getCounters().bombsMade,
                      f->getPerfectStreak(),
                      {}};
         for (const spBlockBase* b : spBlockBase::_blockList)
@@ -260,15 +260,15 @@ TEST_F(SaveFileTest, AGameSavedAtStep50ContinuesWithTheNextMoreBallAtStep84) {
     openField(putGameFile("step50.dat", saved));
     ASSERT_TRUE(field()->isResumed());
     EXPECT_EQ(field()->makeSaveGameText(), saved);
-    EXPECT_DOUBLE_EQ(field()->getNewBallThreshold(), 84);
+    EXPECT_DOUBLE_EQ(field()->getRows().getNewBallThreshold(), 84);
     EXPECT_EQ(field()->getBombChances(), 2u) << "the bomb chances survive";
     EXPECT_FLOAT_EQ(spBlockBase::_blockList.front()->getRotation(), 1234.5f) << "turning starts from the saved angle";
     for (std::uint64_t step = 51; step <= 84; ++step) {
         field()->makeBlocks();
         ASSERT_EQ(field()->getGameRecord().step, step);
-        EXPECT_EQ(field()->getPendingMoreBalls(), step < 84 ? 0 : 1) << "row " << step;
+        EXPECT_EQ(field()->getRows().getCounters().pendingMoreBalls, step < 84 ? 0 : 1) << "row " << step;
     }
-    EXPECT_DOUBLE_EQ(field()->getNewBallThreshold(), 84 + 63) << "and the one after";
+    EXPECT_DOUBLE_EQ(field()->getRows().getNewBallThreshold(), 84 + 63) << "and the one after";
 }
 
 TEST_F(SaveFileTest, AFieldWrittenAndReadBackIsTheSameField) {
@@ -357,8 +357,8 @@ TEST_F(SaveFileTest, ValuesNoFieldHoldsAreBroughtIntoRangeAndReported) {
                           R"({"type":6,"num":-3},7,"x",[1],null,{"type":1,"num":0}]}})"));
     ASSERT_TRUE(field()->isResumed());
     EXPECT_EQ(int(field()->getGameRecord().ballCnt), 0);
-    EXPECT_EQ(field()->getPendingBoxes(), gameSaveFile::kMaxSavedCount);
-    EXPECT_EQ(field()->getBombsMade(), 0);
+    EXPECT_EQ(field()->getRows().getCounters().pendingBoxes, gameSaveFile::kMaxSavedCount);
+    EXPECT_EQ(field()->getRows().getCounters().bombsMade, 0);
     ASSERT_EQ(spBlockBase::_blockList.size(), 3u) << "entries that are not objects are skipped";
     const spBlockBase* diamond = spBlockBase::_blockList[0];
     EXPECT_EQ(diamond->getNumber(), gameSaveFile::kMaxSavedNumber);
