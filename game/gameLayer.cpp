@@ -29,6 +29,7 @@
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 #include "game/SoundIds.h"
+#include "game/fieldZOrder.h"
 #include "game/flow/GameManager.h"
 #include "game/physicsManager.h"
 #include "game/spBall.h"
@@ -52,30 +53,10 @@
 using namespace qx;
 
 namespace {
-// z order of the field's children.
-constexpr int kTurnScoreZ = 10;
-constexpr int kWallZ = 10;
-constexpr int kSpeedLabelZ = 99;
-constexpr int kExplosionZ = 99;
-constexpr int kTopBarZ = 1000;
-constexpr int kParticleZ = 1000;
-constexpr int kFieldBombZ = 1100;
-constexpr int kLaunchMarkZ = 1200;
-constexpr int kBallCountZ = 1500;
-constexpr int kBottomPanelZ = 2000;
-constexpr int kBannerZ = 3000;
-constexpr int kScoreFlyZ = 10000;
-constexpr int kWaitingBallZ = 19999;
-constexpr int kGuideZ = 20000;
-constexpr int kJewelDisplayZ = 49999;
-constexpr int kHudZ = 50000;
-constexpr int kHelpZ = 200000;
-
 const Color3B kPanelColour(45, 45, 45);
 const Rect kBoxInsets(5, 5, 1, 1);
 constexpr float kWallThickness = 300.f;
 constexpr float kMenuButtonScale = 0.55f;
-constexpr float kBombReach = 256.f;
 constexpr std::int64_t kMaxMultiplier = 100000;
 
 float getDur(float seconds) { return speedLabel::getDur(seconds); }
@@ -181,7 +162,7 @@ bool gameLayer::init(const std::string& gameFilePath) {
     ColorLayer* topBar = ColorLayer::create(Color4B(45, 45, 45, 255), W, 120);
     topBar->setAnchorPoint(Vec2(0, 1));
     topBar->setPosition(0, H);
-    addChild(topBar, kTopBarZ);
+    addChild(topBar, fieldZOrder::kTopBar);
     if (Sprite* halfDisc = Sprite::createWithSpriteFrameName("circle_100")) {
         halfDisc->setScale(0.69f);
         halfDisc->setColor(kPanelColour);
@@ -191,20 +172,20 @@ bool gameLayer::init(const std::string& gameFilePath) {
     ColorLayer* bottomPanel = ColorLayer::create(Color4B(45, 45, 45, 255), W, 300);
     bottomPanel->setAnchorPoint(Vec2(0, 1));
     bottomPanel->setPosition(0, _bottomMargin);
-    addChild(bottomPanel, kBottomPanelZ);
+    addChild(bottomPanel, fieldZOrder::kBottomPanel);
 
     _launchMark = Sprite::createWithSpriteFrameName("circle_100");
     if (_launchMark) {
         _launchMark->setOpacity(64);
         _launchMark->setScale(0.46f);
         _launchMark->setPosition(_launchPoint);
-        addChild(_launchMark, kLaunchMarkZ);
+        addChild(_launchMark, fieldZOrder::kLaunchMark);
     }
     _ballCntLabel = uiFontLabel::create(uiFontLabel::TYPE_2);
     if (!_ballCntLabel) return false;
     _ballCntLabel->setAnchorPoint(Vec2(0, 0));
     _ballCntLabel->setPosition(_launchPoint.x + 26, _launchPoint.y);
-    addChild(_ballCntLabel, kBallCountZ);
+    addChild(_ballCntLabel, fieldZOrder::kBallCount);
 
     _skinButton = spriteButton::createWithSize(Size(140, 140));
     _skinButton->setAnchorPoint(Vec2(0.5f, 1));
@@ -214,13 +195,13 @@ bool gameLayer::init(const std::string& gameFilePath) {
         SoundManager::getInstance()->playEffect(SoundIds::kClick);
         GameManager::getInstance()->pushScene(SCENE_SKIN);
     });
-    addChild(_skinButton, kGuideZ);
+    addChild(_skinButton, fieldZOrder::kGuide);
 
     makeBallGuide(_launchPoint);
     _guideArrow = spGuideArrow::create();
     _guideArrow->setPosition(_launchPoint);
     _guideArrow->setRotation(180);
-    addChild(_guideArrow, kGuideZ);
+    addChild(_guideArrow, fieldZOrder::kGuide);
 
     _dangerBase = _launchPoint.y - _gf_block_move_gap - 50;
     _rows.setField(_blockContainer, W, getNewRowLine());
@@ -236,7 +217,7 @@ bool gameLayer::init(const std::string& gameFilePath) {
     _turnScoreLabel->setOpacity(64);
     _turnScoreLabel->setPosition(W / 2, H / 2);
     _turnScoreLabel->setScaleForWidth(600, 1.0f);
-    addChild(_turnScoreLabel, kTurnScoreZ);
+    addChild(_turnScoreLabel, fieldZOrder::kTurnScore);
 
     buildHud();
 
@@ -253,7 +234,7 @@ bool gameLayer::init(const std::string& gameFilePath) {
     _resumed = loaded;
     showBallCnt();
     if (_chanceBtn) {
-        _chanceBtn->setChanceCnt(_bombChances, false);
+        _chanceBtn->setChanceCnt(_bombs.getBombChances(), false);
         _chanceBtn->setEnable(false);
     }
     _scoreLabel->setNumber(_gameRecord.score, false);
@@ -302,7 +283,7 @@ void gameLayer::buildWalls() {
             body->setContactTestBitmask(physicsManager::kMaskWall);
             node->setPhysicsBody(body);
         }
-        addChild(node, kWallZ);
+        addChild(node, fieldZOrder::kWall);
     }
 }
 
@@ -314,37 +295,37 @@ void gameLayer::buildHud() {
         // Small enough to leave the jewel count above it free.
         _menuBtn->setScale(kMenuButtonScale);
         _menuBtn->setPosition(60, H - 60);
-        addChild(_menuBtn, kHudZ);
+        addChild(_menuBtn, fieldZOrder::kHud);
     }
     _chanceBtn = chanceLabel::create();
     if (_chanceBtn) {
         _chanceBtn->setUseHandler([this](bool spend) { useBombChance(spend); });
         _chanceBtn->setPosition(W - 60, H - 60);
-        addChild(_chanceBtn, kHudZ);
+        addChild(_chanceBtn, fieldZOrder::kHud);
     }
     _bestLabel = highScoreLabel::create();
     if (_bestLabel) {
         _bestLabel->setPosition(W / 2, H - 18);
-        addChild(_bestLabel, kHudZ);
+        addChild(_bestLabel, fieldZOrder::kHud);
     }
     _scoreLabel = uiFontLabel::create(uiFontLabel::TYPE_4);
     _scoreLabel->setPosition(W / 2, H - 54);
     _scoreLabel->setScaleForWidth(330, 1.0f);
-    addChild(_scoreLabel, kHudZ);
+    addChild(_scoreLabel, fieldZOrder::kHud);
     _perfectLabel = LabelFactory::create("", gm->getFontSize(20), TextHAlignment::Center);
     _perfectLabel->setColor(Color3B(249, 128, 182));
     _perfectLabel->setPosition(W / 2, H - 84);
-    addChild(_perfectLabel, kHudZ);
+    addChild(_perfectLabel, fieldZOrder::kHud);
     _jewelDisplay = jewelShopBtn::create(false);
     if (_jewelDisplay) {
         _jewelDisplay->setAnchorPoint(Vec2(0.5f, 0.5f));
         _jewelDisplay->setPosition(60, H - 22);
-        addChild(_jewelDisplay, kJewelDisplayZ);
+        addChild(_jewelDisplay, fieldZOrder::kJewelDisplay);
     }
     _speedLabel = speedLabel::create();
     if (_speedLabel) {
         _speedLabel->setPosition(W, H - 170);
-        addChild(_speedLabel, kSpeedLabelZ);
+        addChild(_speedLabel, fieldZOrder::kSpeedLabel);
     }
 }
 
@@ -379,7 +360,7 @@ void gameLayer::refreshLocalize() {
 void gameLayer::showHelpArrow() {
     if (_helpArrow) return;
     _helpArrow = spHelpArrow::create();
-    if (_helpArrow) addChild(_helpArrow, kHelpZ);
+    if (_helpArrow) addChild(_helpArrow, fieldZOrder::kHelp);
 }
 
 // --- waiting ball ------------------------------------------------------------------------------
@@ -401,7 +382,7 @@ void gameLayer::makeBallGuide(const Vec2& position) {
     if (!_waitingBall) return;
     _waitingBall->setPosition(at);
     _waitingBall->setVisible(visible);
-    addChild(_waitingBall, kWaitingBallZ);
+    addChild(_waitingBall, fieldZOrder::kWaitingBall);
     resetSkinNewMark();
 }
 
@@ -504,7 +485,7 @@ std::int64_t gameLayer::getScoreMultiValue() const {
 
 void gameLayer::touchReadyWithDelay(float delaySeconds) {
     if (!_turnEndArmed) return;
-    if (_pendingAnimations >= 1) {
+    if (_bombs.getPendingAnimations() >= 1) {
         _turnEndPending = true;
         return;
     }
@@ -541,7 +522,7 @@ void gameLayer::touchReadyWithDelay(float delaySeconds) {
             times->setPosition(middle);
             banner->addChild(times, 10);
             banner->setScale(1, 0);
-            addChild(banner, kBannerZ);
+            addChild(banner, fieldZOrder::kBanner);
             const float grow = getDur(0.3f);
             steps.push_back(CallFunc::create([banner, grow] { banner->runAction(ScaleTo::create(grow, 1, 1)); }));
             steps.push_back(DelayTime::create(grow));
@@ -560,11 +541,11 @@ void gameLayer::touchReadyWithDelay(float delaySeconds) {
         _scoreFly = Node::create();
         _scoreFly->setPosition(W / 2, H / 2);
         _scoreFly->setVisible(false);
-        addChild(_scoreFly, kScoreFlyZ);
+        addChild(_scoreFly, fieldZOrder::kScoreFly);
         if (uiFontLabel* points = uiFontLabel::create(uiFontLabel::TYPE_3)) {
             points->setNumber(std::uint64_t(_turnScore), false);
             points->setScaleForWidth(600, 1.0f);
-            _scoreFly->addChild(points, kScoreFlyZ);
+            _scoreFly->addChild(points, fieldZOrder::kScoreFly);
         }
         _gameRecord.score += std::uint64_t(_turnScore);
         const float fly = getDur(0.3f);
@@ -642,7 +623,7 @@ void gameLayer::moveBlocksFinish() {
     }
     const bool warn = spBlockBase::showAllLastBlockAnimation(_gameRecord.ballCnt);
     _turnScore = 0;
-    _pendingAnimations = 0;
+    _bombs.setPendingAnimations(0);
     _turnEndPending = false;
     _ballsLeft = _gameRecord.ballCnt;
     showBallCnt();
@@ -707,7 +688,7 @@ void gameLayer::blockTouchAnimation(const Vec2& position) {
     if (ParticleSystem* particle = ParticleSystem::create("particle/break_block2.plist")) {
         particle->setScale(2.0f);
         particle->setPosition(position);
-        addChild(particle, kParticleZ);
+        addChild(particle, fieldZOrder::kParticles);
     }
 }
 
@@ -715,7 +696,7 @@ void gameLayer::blockBreakAnimation(const Vec2& position, bool shake) {
     if (ParticleSystem* particle = ParticleSystem::create("particle/break_block.plist")) {
         particle->setScale(2.0f);
         particle->setPosition(position);
-        addChild(particle, kParticleZ);
+        addChild(particle, fieldZOrder::kParticles);
     }
     if (!shake) return;
     auto component = [] { return (random32() & 1) ? -14.f : 14.f; };
@@ -730,129 +711,28 @@ void gameLayer::blockBreakAnimation(const Vec2& position, bool shake) {
 
 // --- bombs -----------------------------------------------------------------------------------------
 
-void gameLayer::bombFire(const Vec2& position) {
-    SoundManager::getInstance()->playEffect(SoundIds::kBomb);
-    _pendingAnimations += spBlockBase::bombFire(position, kBombReach);
-    if (_explosion) {
-        _explosion->removeFromParent();
-        _explosion = nullptr;
-    }
-    Sprite* disc = Sprite::createWithSpriteFrameName("circle_100");
-    if (!disc) return;
-    disc->setCascadeOpacityEnabled(true);
-    disc->setScale(0);
-    disc->setColor(Color3B(255, 0, 0));
-    disc->setPosition(position + _blockContainer->getPosition());
-    disc->setOpacity(128);
-    if (Sprite* core = Sprite::createWithSpriteFrameName("white_circle")) {
-        core->setScale(0.390625f);
-        core->setColor(Color3B(255, 0, 0));
-        core->setOpacity(128);
-        core->setPosition(disc->getContentSize().width / 2, disc->getContentSize().height / 2);
-        disc->addChild(core, 10);
-    }
-    addChild(disc, kExplosionZ);
-    _explosion = disc;
-    disc->runAction(Sequence::create(ScaleTo::create(getDur(0.25f), 5.12f), FadeTo::create(getDur(0.2f), 16),
-                                     CallFunc::create([this] { bombFireFinish(); })));
-}
+void gameLayer::bombFire(const Vec2& position) { _bombs.bombFire(position); }
 
-void gameLayer::bombFireFinish() {
-    if (_explosion && _pendingAnimations <= 0) {
-        _explosion->removeFromParent();
-        _explosion = nullptr;
-    }
-}
+void gameLayer::bombFireFinish() { _bombs.bombFireFinish(); }
 
 void gameLayer::decWaitAnimation() {
-    stopActionByTag(kWaitTag);
-    --_pendingAnimations;
-    if (_pendingAnimations >= 1) {
-        Action* clock = Sequence::create(DelayTime::create(1.0f), CallFunc::create([this] { decWaitAnimation(); }));
-        clock->setTag(kWaitTag);
-        runAction(clock);
-        return;
-    }
-    if (_explosion) {
-        _explosion->removeFromParent();
-        _explosion = nullptr;
-    }
-    if (_turnEndPending) touchReadyWithDelay(0.1f);
+    if (_bombs.decWaitAnimation() && _turnEndPending) touchReadyWithDelay(0.1f);
 }
 
-void gameLayer::addBombChance(spBlockBomb* bomb) {
-    if (!bomb) return;
-    RefPtr<spBlockBomb> keep(bomb);
-    const Vec2 here = bomb->getParent()
-                          ? convertToNodeSpace(bomb->getParent()->convertToWorldSpace(bomb->getPosition()))
-                          : bomb->getPosition();
-    bomb->removeFromParent();
-    bomb->setPhysicsBody(nullptr); // a collected bomb flies over the field untouchable
-    bomb->setPosition(here);
-    bomb->setScale(0.8f);
-    const int z = _chanceBtn ? _chanceBtn->getLocalZOrder() + 1 : kHudZ + 1;
-    addChild(bomb, z);
-    const Vec2 to = _chanceBtn ? _chanceBtn->getPosition() : here;
-    bomb->runAction(Sequence::create(MoveTo::create(0.3f, to), CallFunc::create([this] { addBombChanceFinish(); }),
-                                     RemoveSelf::create()));
-}
+void gameLayer::addBombChance(spBlockBomb* bomb) { _bombs.addBombChance(bomb); }
 
-void gameLayer::addBombChanceFinish() {
-    ++_bombChances;
-    if (_chanceBtn) _chanceBtn->setChanceCnt(_bombChances, true);
-}
+void gameLayer::addBombChanceFinish() { _bombs.addBombChanceFinish(); }
 
-void gameLayer::useBombChance(bool spend) {
-    if (spend) {
-        if (_bombChances == 0) return;
-        --_bombChances;
-        if (_chanceBtn) _chanceBtn->setChanceCnt(_bombChances, true);
-    }
-    if (_chanceBtn) _chanceBtn->setEnable(false);
-    Vec2 target = spBlockBase::getBombChancePos();
-    if (target.y > _guideArrow->getPositionY() - 10) target.x = _guideArrow->getPositionX();
-    const Vec2 from = _chanceBtn ? _chanceBtn->getPosition() : _launchPoint;
-    if (_flyingBomb) {
-        _flyingBomb->removeFromParent();
-        _flyingBomb = nullptr;
-    }
-    _flyingBomb = spBlockBomb::create(from, 1, -1, -1, 0);
-    if (_flyingBomb) {
-        _flyingBomb->setScale(0.8f);
-        addChild(_flyingBomb, (_chanceBtn ? _chanceBtn->getLocalZOrder() : kHudZ) + 1);
-        _flyingBomb->runAction(
-            Sequence::create(MoveTo::create(0.3f, target), CallFunc::create([this] { useBombChanceFinish(); })));
-    }
-    SoundManager::getInstance()->playEffect(SoundIds::kBombChance);
-}
+void gameLayer::useBombChance(bool spend) { _bombs.useBombChance(spend); }
 
-void gameLayer::useBombChanceFinish() {
-    if (!_flyingBomb) return;
-    const Vec2 a = _guideArrow->getPosition();
-    Vec2 b = _flyingBomb->getPosition();
-    const bool onField = b.y > a.y - 10;
-    if (onField) b.y = a.y - 5;
-    // The near-item scan runs while the flying bomb is still listed (ahead of the new bomb):
-    // it takes an older item within 90 of b, or else the flying bomb's own entry, and never
-    // the bomb that lands.
-    spBlockBase::removeNearBlock(b);
-    _flyingBomb->removeFromParent();
-    _flyingBomb = nullptr;
-    spBlockBomb* bomb = spBlockBomb::create(b, 1, -1, -1, 0);
-    if (bomb) {
-        if (onField)
-            addChild(bomb, kFieldBombZ);
-        else
-            _blockContainer->addChild(bomb, kBlockZ);
-    }
-}
+void gameLayer::useBombChanceFinish() { _bombs.useBombChanceFinish(); }
 
 // --- the in-game save file -------------------------------------------------------------------------
 
 gameSaveFile::Fields gameLayer::saveFields() const {
     gameSaveFile::Fields f;
     f.record = _gameRecord;
-    f.bombChances = _bombChances;
+    f.bombChances = _bombs.getBombChances();
     const rowGenerator::Counters& rows = _rows.getCounters();
     f.blocksMade = rows.blocksMade;
     f.pendingBoxes = rows.pendingBoxes;
@@ -878,7 +758,7 @@ bool gameLayer::loadSavedGameData(const std::string& path, std::string* problem)
     _gameRecord.perfect = f.record.perfect;
     _gameRecord.step = f.record.step;
     _gameRecord.ballCnt = f.record.ballCnt;
-    _bombChances = f.bombChances;
+    _bombs.setBombChances(f.bombChances);
     _rows.setCounters({f.blocksMade, f.pendingBoxes, f.pendingTriangles, f.pendingMoreBalls, f.pendingDiamonds,
                        f.pendingBombs, f.bombsMade});
     _perfectStreak = f.perfectStreak;

@@ -23,7 +23,9 @@
 // Main thread only.
 #include "engine/base/Types.h"
 #include "engine/scene/Node.h"
+#include "game/bombChance.h"
 #include "game/fieldEvents.h"
+#include "game/fieldZOrder.h"
 #include "game/gameSaveFile.h"
 #include "game/rowGenerator.h"
 #include "game/savePointData.h"
@@ -52,9 +54,8 @@ class uiFontLabel;
 
 class gameLayer : public qx::Node, public fieldEvents {
 public:
-    static constexpr int kBlockZ = 100;
-    static constexpr int kBallZ = 1200;
-    static constexpr int kWaitTag = 12345;
+    static constexpr int kBlockZ = fieldZOrder::kBlocks;
+    static constexpr int kBallZ = fieldZOrder::kBalls;
 
     // gameFilePath: the in-game save to continue, empty for a new game.
     static gameLayer* create(const std::string& gameFilePath);
@@ -100,7 +101,7 @@ public:
     void blockTouchAnimation(const qx::Vec2& position) override;
     void blockBreakAnimation(const qx::Vec2& position, bool shake) override;
 
-    // --- bombs ----------------------------------------------------------------------------------
+    // --- bombs (bombChance) ------------------------------------------------------------------------
     void bombFire(const qx::Vec2& position) override;
     void bombFireFinish();
     void decWaitAnimation() override;
@@ -151,9 +152,9 @@ public:
     bool isGameOver() const { return _gameOver; }
     bool isTurnEndArmed() const { return _turnEndArmed; }
     bool isTurnEndPending() const { return _turnEndPending; }
-    int getPendingAnimations() const { return _pendingAnimations; }
-    void setPendingAnimations(int count) { _pendingAnimations = count; }
-    std::uint64_t getBombChances() const { return _bombChances; }
+    // The bombs: chances, pending breaks, the explosion.
+    const bombChance& getBombs() const { return _bombs; }
+    bombChance& bombs() { return _bombs; }
     // The row schedule: counters and new-ball threshold.
     const rowGenerator& getRows() const { return _rows; }
     bool isSavePointMade() const { return _savePointMade; }
@@ -175,7 +176,6 @@ public:
     speedLabel* getSpeedLabel() const { return _speedLabel; }
     menuLabel* getMenuButton() const { return _menuBtn; }
     spHelpArrow* getHelpArrow() const { return _helpArrow; }
-    qx::Node* getExplosion() const { return _explosion; }
     const qx::Vec2& getAimPoint() const { return _aimPoint; }
 
 protected:
@@ -209,7 +209,6 @@ private:
     uiFontLabel* _ballCntLabel = nullptr;
     uiFontLabel* _turnScoreLabel = nullptr;
     int _turnScore = 0;
-    int _pendingAnimations = 0;
     bool _turnEndPending = false;
     menuLabel* _menuBtn = nullptr;
     chanceLabel* _chanceBtn = nullptr;
@@ -221,17 +220,15 @@ private:
     qx::Node* _blockContainer = nullptr;
     qx::Sprite* _newMark = nullptr; // a child of the waiting ball
     spHelpArrow* _helpArrow = nullptr;
-    std::uint64_t _bombChances = 1;
     rowGenerator _rows;
+    bombChance _bombs{*this};
     int _perfectStreak = 0;
     savePointData _gameRecord;
-    qx::Node* _explosion = nullptr;
     int _ballsLeft = 0;
     qx::Vec2 _aimPoint;
     bool _gameOver = false;
     float _bottomMargin = 0;
     qx::Node* _scoreFly = nullptr;
-    spBlockBomb* _flyingBomb = nullptr;
     bool _savePointMade = false;
     bool _turnEndArmed = true;
 

@@ -115,10 +115,10 @@ TEST_F(FieldEventsTest, GameManagerFindsTheFieldOnlyInItsLiveParentLayer) {
 
 TEST_F(FieldEventsTest, TheChanceButtonDropsItsBombThroughTheFieldsHandler) {
     startNewGame();
-    ASSERT_EQ(field()->getBombChances(), 1u);
+    ASSERT_EQ(field()->getBombs().getBombChances(), 1u);
     ASSERT_NE(spBlockBase::getBombChancePos(), Vec2::zero());
     field()->getChanceButton()->onClick();
-    EXPECT_EQ(field()->getBombChances(), 0u);
+    EXPECT_EQ(field()->getBombs().getBombChances(), 0u);
     EXPECT_EQ(SoundManager::getInstance()->lastEffect(), 508);
 
     // A button no field handles drops nothing.

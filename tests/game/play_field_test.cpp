@@ -217,7 +217,7 @@ TEST_F(PlayFieldTest, AContinuedGameDropsOneFreeBombAtItsFirstAimingPhase) {
     gm()->startGame(-1, "");
     ASSERT_TRUE(runUntil([] { return field()->isAiming(); }, 300));
     EXPECT_EQ(int(gm()->continuedGameFlag), 0);
-    EXPECT_EQ(field()->getBombChances(), 1u) << "free: the chance is kept";
+    EXPECT_EQ(field()->getBombs().getBombChances(), 1u) << "free: the chance is kept";
     EXPECT_EQ(SoundManager::getInstance()->lastEffect(), 508);
     step(30);
     int bombs = 0;
@@ -236,9 +236,9 @@ TEST_F(PlayFieldTest, ADroppedBombLandsAboveTheTopRowAndReplacesANearItem) {
     spBlockMoreBall* near = put(spBlockMoreBall::create(target + Vec2(50, 0), -1, -1, 0));
     spBlockDiamond* far = put(spBlockDiamond::create(target + Vec2(-150, 0), 3, -1, -1, 0));
     RefPtr<Node> keep(near);
-    ASSERT_EQ(field()->getBombChances(), 1u);
+    ASSERT_EQ(field()->getBombs().getBombChances(), 1u);
     field()->useBombChance(true);
-    EXPECT_EQ(field()->getBombChances(), 0u);
+    EXPECT_EQ(field()->getBombs().getBombChances(), 0u);
     EXPECT_FALSE(field()->getChanceButton()->isChanceEnabled());
     step(25); // the 0.3 s flight
     EXPECT_EQ(near->getParent(), nullptr) << "the item within 90 made room";

@@ -100,7 +100,7 @@ protected:
         const gameLayer* f = field();
         FieldState s{f->getGameRecord().score,
                      f->getGameRecord().perfect,
-                     f->getBombChances(),
+                     f->getBombs().getBombChances(),
                      f->getGameRecord().step,
                      f->getRows().getCounters().blocksMade,
                      f->getRows().getCounters().pendingBoxes,
@@ -261,7 +261,7 @@ TEST_F(SaveFileTest, AGameSavedAtStep50ContinuesWithTheNextMoreBallAtStep84) {
     ASSERT_TRUE(field()->isResumed());
     EXPECT_EQ(field()->makeSaveGameText(), saved);
     EXPECT_DOUBLE_EQ(field()->getRows().getNewBallThreshold(), 84);
-    EXPECT_EQ(field()->getBombChances(), 2u) << "the bomb chances survive";
+    EXPECT_EQ(field()->getBombs().getBombChances(), 2u) << "the bomb chances survive";
     EXPECT_FLOAT_EQ(spBlockBase::_blockList.front()->getRotation(), 1234.5f) << "turning starts from the saved angle";
     for (std::uint64_t step = 51; step <= 84; ++step) {
         field()->makeBlocks();
@@ -400,7 +400,7 @@ TEST_F(SaveFileTest, MissingAndOddMembersTakeTheirDefaults) {
         ASSERT_TRUE(field()->isResumed());
         EXPECT_EQ(field()->getGameRecord().score, c.score);
         EXPECT_EQ(field()->getGameRecord().step, c.step);
-        EXPECT_EQ(field()->getBombChances(), c.bombChances);
+        EXPECT_EQ(field()->getBombs().getBombChances(), c.bombChances);
         EXPECT_EQ(int(field()->getGameRecord().ballCnt), c.balls);
         EXPECT_EQ(spBlockBase::_blockList.size(), c.blocks);
     }
@@ -444,7 +444,7 @@ TEST_F(SaveFileTest, DamagedFilesStartANewGame) {
         EXPECT_FALSE(field()->isResumed());
         EXPECT_EQ(field()->getGameRecord().step, 2u) << "a new game makes two rows";
         EXPECT_FALSE(spBlockBase::_blockList.empty());
-        EXPECT_EQ(field()->getBombChances(), 1u) << "a new game starts with one bomb chance";
+        EXPECT_EQ(field()->getBombs().getBombChances(), 1u) << "a new game starts with one bomb chance";
         EXPECT_TRUE(log.contains("[game] ")) << "one line says why";
     }
     // Not a file at all.
