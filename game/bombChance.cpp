@@ -77,7 +77,7 @@ bool bombChance::decWaitAnimation() {
 void bombChance::addBombChance(spBlockBomb* bomb) {
     if (!bomb) return;
     RefPtr<spBlockBomb> keep(bomb);
-    chanceLabel* button = _field.getChanceButton();
+    chanceLabel* button = _field.getHud().getChanceButton();
     const Vec2 here = bomb->getParent()
                           ? _field.convertToNodeSpace(bomb->getParent()->convertToWorldSpace(bomb->getPosition()))
                           : bomb->getPosition();
@@ -94,11 +94,11 @@ void bombChance::addBombChance(spBlockBomb* bomb) {
 
 void bombChance::addBombChanceFinish() {
     ++_bombChances;
-    if (chanceLabel* button = _field.getChanceButton()) button->setChanceCnt(_bombChances, true);
+    if (chanceLabel* button = _field.getHud().getChanceButton()) button->setChanceCnt(_bombChances, true);
 }
 
 void bombChance::useBombChance(bool spend) {
-    chanceLabel* button = _field.getChanceButton();
+    chanceLabel* button = _field.getHud().getChanceButton();
     if (spend) {
         if (_bombChances == 0) return;
         --_bombChances;

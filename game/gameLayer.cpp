@@ -1,22 +1,16 @@
 #include "game/gameLayer.h"
-#include "_common/LocalizeManager.h"
 #include "_common/PointUtil.h"
 #include "_common/SoundManager.h"
-#include "_common/StrUtil.h"
 #include "_common/widgets/spriteButton.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
-#include "engine/actions/FadeTo.h"
 #include "engine/actions/JumpBy.h"
 #include "engine/actions/MoveTo.h"
-#include "engine/actions/RemoveSelf.h"
 #include "engine/actions/RepeatForever.h"
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
-#include "engine/actions/Spawn.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "engine/base/RefPtr.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListener.h"
@@ -24,8 +18,6 @@
 #include "engine/physics/PhysicsBody.h"
 #include "engine/platform/SaveGuard.h"
 #include "engine/scene/ColorLayer.h"
-#include "engine/scene/Label.h"
-#include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 #include "game/SoundIds.h"
@@ -34,70 +26,27 @@
 #include "game/physicsManager.h"
 #include "game/spBall.h"
 #include "game/spBlockBase.h"
-#include "game/spBlockBomb.h"
 #include "game/spDiamond.h"
 #include "game/spGuideArrow.h"
 #include "game/spHelpArrow.h"
-#include "game/ui/LabelFactory.h"
 #include "game/ui/alertBox.h"
 #include "game/ui/chanceLabel.h"
-#include "game/ui/highScoreLabel.h"
-#include "game/ui/jewelShopBtn.h"
 #include "game/ui/menuLabel.h"
 #include "game/ui/speedLabel.h"
-#include "game/ui/uiFontLabel.h"
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 using namespace qx;
 
 namespace {
 const Color3B kPanelColour(45, 45, 45);
-const Rect kBoxInsets(5, 5, 1, 1);
 constexpr float kWallThickness = 300.f;
-constexpr float kMenuButtonScale = 0.55f;
 constexpr std::int64_t kMaxMultiplier = 100000;
 
 float getDur(float seconds) { return speedLabel::getDur(seconds); }
 
 // Skins arrive with the skin list; until then no skin is ever new.
 bool skinHasNew() { return false; }
-
-// The localised pattern with its first integer conversion (%d, %ld, %lld, %u, %llu, %i)
-// replaced by value; "%%" becomes "%". Texts are data: they are never used as a printf format.
-std::string formatCount(const std::string& pattern, long long value) {
-    std::string out;
-    bool done = false;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] != '%' || i + 1 >= pattern.size()) {
-            out += pattern[i];
-            continue;
-        }
-        if (pattern[i + 1] == '%') {
-            out += '%';
-            ++i;
-            continue;
-        }
-        std::size_t j = i + 1;
-        while (j < pattern.size() && pattern[j] == 'l')
-            ++j;
-        if (!done && j < pattern.size() && (pattern[j] == 'd' || pattern[j] == 'i' || pattern[j] == 'u')) {
-            out += std::to_string(value);
-            done = true;
-            i = j;
-            continue;
-        }
-        out += pattern[i];
-    }
-    return out;
-}
-
-void fitLabel(Label* label, float width, float maxScale) {
-    label->setScale(maxScale);
-    const float shown = label->getContentSize().width * maxScale;
-    if (shown > width && shown > 0) label->setScale(maxScale * width / shown);
-}
 } // namespace
 
 // --- rules -------------------------------------------------------------------------------------
@@ -157,35 +106,7 @@ bool gameLayer::init(const std::string& gameFilePath) {
     _gf_block_move_gap = rowGenerator::computeRowGap(H);
     _launchPoint = Vec2(W / 2, H - 120);
 
-    buildWalls();
-
-    ColorLayer* topBar = ColorLayer::create(Color4B(45, 45, 45, 255), W, 120);
-    topBar->setAnchorPoint(Vec2(0, 1));
-    topBar->setPosition(0, H);
-    addChild(topBar, fieldZOrder::kTopBar);
-    if (Sprite* halfDisc = Sprite::createWithSpriteFrameName("circle_100")) {
-        halfDisc->setScale(0.69f);
-        halfDisc->setColor(kPanelColour);
-        halfDisc->setPosition(W / 2, 0);
-        topBar->addChild(halfDisc, 10);
-    }
-    ColorLayer* bottomPanel = ColorLayer::create(Color4B(45, 45, 45, 255), W, 300);
-    bottomPanel->setAnchorPoint(Vec2(0, 1));
-    bottomPanel->setPosition(0, _bottomMargin);
-    addChild(bottomPanel, fieldZOrder::kBottomPanel);
-
-    _launchMark = Sprite::createWithSpriteFrameName("circle_100");
-    if (_launchMark) {
-        _launchMark->setOpacity(64);
-        _launchMark->setScale(0.46f);
-        _launchMark->setPosition(_launchPoint);
-        addChild(_launchMark, fieldZOrder::kLaunchMark);
-    }
-    _ballCntLabel = uiFontLabel::create(uiFontLabel::TYPE_2);
-    if (!_ballCntLabel) return false;
-    _ballCntLabel->setAnchorPoint(Vec2(0, 0));
-    _ballCntLabel->setPosition(_launchPoint.x + 26, _launchPoint.y);
-    addChild(_ballCntLabel, fieldZOrder::kBallCount);
+    buildFrame();
 
     _skinButton = spriteButton::createWithSize(Size(140, 140));
     _skinButton->setAnchorPoint(Vec2(0.5f, 1));
@@ -212,14 +133,9 @@ bool gameLayer::init(const std::string& gameFilePath) {
     listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     Engine::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 
-    _turnScoreLabel = uiFontLabel::create(uiFontLabel::TYPE_3);
-    if (!_turnScoreLabel) return false;
-    _turnScoreLabel->setOpacity(64);
-    _turnScoreLabel->setPosition(W / 2, H / 2);
-    _turnScoreLabel->setScaleForWidth(600, 1.0f);
-    addChild(_turnScoreLabel, fieldZOrder::kTurnScore);
-
-    buildHud();
+    if (!_hud.build(this, _win, _launchPoint)) return false;
+    if (chanceLabel* chance = _hud.getChanceButton())
+        chance->setUseHandler([this](bool spend) { useBombChance(spend); });
 
     std::string problem;
     const bool loaded = loadSavedGameData(gameFilePath, &problem);
@@ -233,11 +149,11 @@ bool gameLayer::init(const std::string& gameFilePath) {
     }
     _resumed = loaded;
     showBallCnt();
-    if (_chanceBtn) {
-        _chanceBtn->setChanceCnt(_bombs.getBombChances(), false);
-        _chanceBtn->setEnable(false);
+    if (chanceLabel* chance = _hud.getChanceButton()) {
+        chance->setChanceCnt(_bombs.getBombChances(), false);
+        chance->setEnable(false);
     }
-    _scoreLabel->setNumber(_gameRecord.score, false);
+    _hud.showScore(_gameRecord.score, false);
     showPerfect();
 
     if (loaded) {
@@ -245,7 +161,7 @@ bool gameLayer::init(const std::string& gameFilePath) {
     } else {
         makeBlocks();
         _gameOver = spBlockBase::moveAllBlocks(0, getGameOverLine()); // the first row jumps one row up
-        _turnScoreLabel->setVisible(false);
+        _hud.hideTurnScore();
         makeBlocks();
         // No aiming while the first rows rise in.
         _guideArrow->setVisible(false);
@@ -256,7 +172,7 @@ bool gameLayer::init(const std::string& gameFilePath) {
     return true;
 }
 
-void gameLayer::buildWalls() {
+void gameLayer::buildFrame() {
     const float W = _win.width, H = _win.height;
     struct Wall {
         Size nodeSize;
@@ -285,47 +201,28 @@ void gameLayer::buildWalls() {
         }
         addChild(node, fieldZOrder::kWall);
     }
-}
 
-void gameLayer::buildHud() {
-    const float W = _win.width, H = _win.height;
-    GameManager* gm = GameManager::getInstance();
-    _menuBtn = menuLabel::create();
-    if (_menuBtn) {
-        // Small enough to leave the jewel count above it free.
-        _menuBtn->setScale(kMenuButtonScale);
-        _menuBtn->setPosition(60, H - 60);
-        addChild(_menuBtn, fieldZOrder::kHud);
+    ColorLayer* topBar = ColorLayer::create(Color4B(45, 45, 45, 255), W, 120);
+    topBar->setAnchorPoint(Vec2(0, 1));
+    topBar->setPosition(0, H);
+    addChild(topBar, fieldZOrder::kTopBar);
+    if (Sprite* halfDisc = Sprite::createWithSpriteFrameName("circle_100")) {
+        halfDisc->setScale(0.69f);
+        halfDisc->setColor(kPanelColour);
+        halfDisc->setPosition(W / 2, 0);
+        topBar->addChild(halfDisc, 10);
     }
-    _chanceBtn = chanceLabel::create();
-    if (_chanceBtn) {
-        _chanceBtn->setUseHandler([this](bool spend) { useBombChance(spend); });
-        _chanceBtn->setPosition(W - 60, H - 60);
-        addChild(_chanceBtn, fieldZOrder::kHud);
-    }
-    _bestLabel = highScoreLabel::create();
-    if (_bestLabel) {
-        _bestLabel->setPosition(W / 2, H - 18);
-        addChild(_bestLabel, fieldZOrder::kHud);
-    }
-    _scoreLabel = uiFontLabel::create(uiFontLabel::TYPE_4);
-    _scoreLabel->setPosition(W / 2, H - 54);
-    _scoreLabel->setScaleForWidth(330, 1.0f);
-    addChild(_scoreLabel, fieldZOrder::kHud);
-    _perfectLabel = LabelFactory::create("", gm->getFontSize(20), TextHAlignment::Center);
-    _perfectLabel->setColor(Color3B(249, 128, 182));
-    _perfectLabel->setPosition(W / 2, H - 84);
-    addChild(_perfectLabel, fieldZOrder::kHud);
-    _jewelDisplay = jewelShopBtn::create(false);
-    if (_jewelDisplay) {
-        _jewelDisplay->setAnchorPoint(Vec2(0.5f, 0.5f));
-        _jewelDisplay->setPosition(60, H - 22);
-        addChild(_jewelDisplay, fieldZOrder::kJewelDisplay);
-    }
-    _speedLabel = speedLabel::create();
-    if (_speedLabel) {
-        _speedLabel->setPosition(W, H - 170);
-        addChild(_speedLabel, fieldZOrder::kSpeedLabel);
+    ColorLayer* bottomPanel = ColorLayer::create(Color4B(45, 45, 45, 255), W, 300);
+    bottomPanel->setAnchorPoint(Vec2(0, 1));
+    bottomPanel->setPosition(0, _bottomMargin);
+    addChild(bottomPanel, fieldZOrder::kBottomPanel);
+
+    _launchMark = Sprite::createWithSpriteFrameName("circle_100");
+    if (_launchMark) {
+        _launchMark->setOpacity(64);
+        _launchMark->setScale(0.46f);
+        _launchMark->setPosition(_launchPoint);
+        addChild(_launchMark, fieldZOrder::kLaunchMark);
     }
 }
 
@@ -346,14 +243,11 @@ void gameLayer::selfResume() {
 
 void gameLayer::onAndroidBackPress() {
     ++_backPresses;
-    if (_menuBtn) _menuBtn->onClick();
+    if (menuLabel* menu = _hud.getMenuButton()) menu->onClick();
 }
 
 void gameLayer::refreshLocalize() {
-    if (_chanceBtn) _chanceBtn->refreshLocalize();
-    if (_bestLabel) _bestLabel->refreshLocalize();
-    if (_speedLabel) _speedLabel->refreshLocalize();
-    LabelFactory::refreshFont(_perfectLabel);
+    _hud.refreshLocalize();
     showPerfect();
 }
 
@@ -369,7 +263,7 @@ void gameLayer::makeBallGuide(const Vec2& position) {
     Vec2 at = position;
     if (at == Vec2::zero()) {
         at = _waitingBall ? _waitingBall->getPosition() : _launchPoint;
-        if (_jewelDisplay) _jewelDisplay->refresh();
+        _hud.refreshJewels();
     }
     bool visible = true;
     if (_waitingBall) {
@@ -435,7 +329,7 @@ void gameLayer::onTouchEnded(Touch* touch, Event* event) {
     if (touch->getLocation().y >= _guideArrow->getPositionY()) return; // above the launch point: keep aiming
     if (_waitingBall) _waitingBall->setVisible(false);
     _guideArrow->setVisible(false);
-    if (_chanceBtn) _chanceBtn->setEnable(false);
+    if (chanceLabel* chance = _hud.getChanceButton()) chance->setEnable(false);
     shotBall();
 }
 
@@ -458,22 +352,13 @@ void gameLayer::shotBall() {
     showBallCnt();
 }
 
-void gameLayer::showBallCnt() {
-    _ballCntLabel->setString(StrUtil::format("x%d", _ballsLeft));
-    _ballCntLabel->setVisible(_ballsLeft >= 1);
-}
+void gameLayer::showBallCnt() { _hud.showBallCnt(_ballsLeft); }
 
-void gameLayer::showPerfect() {
-    const std::string title = LocalizeManager::getInstance()->getString("TEXT_PERFECT");
-    _perfectLabel->setString(title + ": " + std::to_string(_gameRecord.perfect));
-    fitLabel(_perfectLabel, 330, 1.0f);
-    _perfectLabel->setVisible(_gameRecord.perfect != 0);
-}
+void gameLayer::showPerfect() { _hud.showPerfect(_gameRecord.perfect); }
 
 void gameLayer::addScore(int points) {
-    _turnScoreLabel->setVisible(true);
     _turnScore += points;
-    _turnScoreLabel->setNumber(std::uint64_t(std::max(_turnScore, 0)), false);
+    _hud.showTurnScore(_turnScore);
 }
 
 std::int64_t gameLayer::getScoreMultiValue() const {
@@ -491,38 +376,18 @@ void gameLayer::touchReadyWithDelay(float delaySeconds) {
     }
     _turnEndArmed = false;
     std::vector<FiniteTimeAction*> steps{DelayTime::create(getDur(delaySeconds))};
-    const float W = _win.width, H = _win.height;
     GameManager* gm = GameManager::getInstance();
-    LocalizeManager* texts = LocalizeManager::getInstance();
 
     const bool perfect = spBlockBase::getRemainBlockCnt() == 0;
-    NineSliceSprite* banner = nullptr;
+    Node* banner = nullptr;
     if (!perfect) {
         _perfectStreak = 0;
     } else {
         ++_perfectStreak;
         ++_gameRecord.perfect;
         showPerfect();
-        banner = NineSliceSprite::createWithSpriteFrameName("box_11", kBoxInsets);
+        banner = _hud.addPerfectBanner(getScoreMultiValue());
         if (banner) {
-            banner->setOpacity(200);
-            banner->setContentSize(Size(W, 140));
-            banner->setPosition(W / 2, H / 2);
-            const Vec2 middle(W / 2, 70 - 6);
-            Label* title = LabelFactory::create(texts->getString("TEXT_PERFECT2") + " !!", gm->getFontSize(52),
-                                                TextHAlignment::Center);
-            title->setColor(Color3B(205, 35, 112));
-            title->setAnchorPoint(Vec2(0.5f, 0));
-            title->setPosition(middle);
-            banner->addChild(title, 10);
-            Label* times = LabelFactory::create(formatCount(texts->getString("TEXT_SCORE_XN"), getScoreMultiValue()),
-                                                gm->getFontSize(42), TextHAlignment::Center);
-            times->setColor(Color3B(80, 60, 60));
-            times->setAnchorPoint(Vec2(0.5f, 1));
-            times->setPosition(middle);
-            banner->addChild(times, 10);
-            banner->setScale(1, 0);
-            addChild(banner, fieldZOrder::kBanner);
             const float grow = getDur(0.3f);
             steps.push_back(CallFunc::create([banner, grow] { banner->runAction(ScaleTo::create(grow, 1, 1)); }));
             steps.push_back(DelayTime::create(grow));
@@ -538,23 +403,12 @@ void gameLayer::touchReadyWithDelay(float delaySeconds) {
     if (_turnScore < 1) {
         steps.push_back(CallFunc::create([this] { resetBackScore(); }));
     } else {
-        _scoreFly = Node::create();
-        _scoreFly->setPosition(W / 2, H / 2);
-        _scoreFly->setVisible(false);
-        addChild(_scoreFly, fieldZOrder::kScoreFly);
-        if (uiFontLabel* points = uiFontLabel::create(uiFontLabel::TYPE_3)) {
-            points->setNumber(std::uint64_t(_turnScore), false);
-            points->setScaleForWidth(600, 1.0f);
-            _scoreFly->addChild(points, fieldZOrder::kScoreFly);
-        }
+        _hud.addScoreFly(_turnScore);
         _gameRecord.score += std::uint64_t(_turnScore);
         const float fly = getDur(0.3f);
-        const Vec2 to = _scoreLabel->getPosition();
         steps.push_back(DelayTime::create(getDur(0.3f)));
         steps.push_back(CallFunc::create([this] { resetBackScore(); }));
-        steps.push_back(CallFunc::create([this, fly, to] {
-            if (_scoreFly) _scoreFly->runAction(Spawn::create(MoveTo::create(fly, to), ScaleTo::create(fly, 0.3f)));
-        }));
+        steps.push_back(CallFunc::create([this, fly] { _hud.flyScore(fly); }));
         steps.push_back(DelayTime::create(fly));
     }
     steps.push_back(CallFunc::create([this] { resetScore(); }));
@@ -562,41 +416,28 @@ void gameLayer::touchReadyWithDelay(float delaySeconds) {
     _savePointMade = false;
     if (perfect) {
         _savePointMade = gm->updateSavePointData(_perfectStreak, _gameRecord, true);
-        if (_savePointMade && banner) {
-            if (Sprite* icon = Sprite::createWithSpriteFrameName("icon_save")) {
-                icon->setScale(0.7f);
-                icon->setColor(Color3B(152, 39, 39));
-                icon->setPosition(80, 70);
-                banner->addChild(icon, 10);
-            }
-        }
+        if (_savePointMade) gameHud::addSavePointIcon(banner);
     }
     runAction(Sequence::create(steps));
 }
 
 void gameLayer::resetBackScore() {
-    _turnScoreLabel->setVisible(false);
+    _hud.hideTurnScore();
     if (_turnScore >= 1) {
-        if (_scoreFly) _scoreFly->setVisible(true);
+        _hud.showScoreFly();
         SoundManager::getInstance()->playEffect(SoundIds::kScoreUp);
     }
 }
 
 void gameLayer::resetScore() {
-    _scoreLabel->setNumber(_gameRecord.score, true);
-    if (_bestLabel) {
-        _bestLabel->chkScore(_gameRecord.score);
-        _bestLabel->chkPerfect(_gameRecord.perfect);
-    }
-    if (_scoreFly) {
-        _scoreFly->removeFromParent();
-        _scoreFly = nullptr;
-    }
+    _hud.showScore(_gameRecord.score, true);
+    _hud.checkBest(_gameRecord.score, _gameRecord.perfect);
+    _hud.removeScoreFly();
     touchReady();
 }
 
 void gameLayer::touchReady() {
-    _turnScoreLabel->setVisible(false);
+    _hud.hideTurnScore();
     makeBlocks();
     moveBlocks(0.5f);
 }
@@ -630,11 +471,11 @@ void gameLayer::moveBlocksFinish() {
     if (_waitingBall) _waitingBall->setVisible(true);
     _guideArrow->setVisible(true);
     ++_aimingPhases;
-    if (_chanceBtn) {
+    if (chanceLabel* chance = _hud.getChanceButton()) {
         if (spBlockBase::getBombChancePos() == Vec2::zero()) {
-            _chanceBtn->setEnable(false);
-        } else if (_chanceBtn->setEnable(true) && warn) {
-            _chanceBtn->focusAnimation();
+            chance->setEnable(false);
+        } else if (chance->setEnable(true) && warn) {
+            chance->focusAnimation();
         }
     }
     if (_gameRecord.step >= 3) resetCurGameSaveData();
@@ -679,7 +520,7 @@ void gameLayer::addJewel(const Vec2& position, const Vec2& velocity) {
     }
     GameManager* gm = GameManager::getInstance();
     gm->setJewelCnt(gm->getJewelCnt() + 1);
-    if (_jewelDisplay) _jewelDisplay->refresh();
+    _hud.refreshJewels();
     SoundManager::getInstance()->playEffect(SoundIds::kJewel);
     resetSkinNewMark();
 }

@@ -1,5 +1,7 @@
 #pragma once
-// The play field: the walls, the head-up display and the turn loop.
+// The play field and its turn loop. It builds the walls and the frame, and hands the rest to
+// its rooms: the head-up display (gameHud), the rows (rowGenerator), the bombs (bombChance)
+// and the save file (gameSaveFile); the operations of those rooms stay callable here.
 //
 //   aiming   the guide arrow is visible; a drag below the launch point aims, a release below
 //            it launches the volley (one counted ball every getDur(0.3) s)
@@ -26,31 +28,23 @@
 #include "game/bombChance.h"
 #include "game/fieldEvents.h"
 #include "game/fieldZOrder.h"
+#include "game/gameHud.h"
 #include "game/gameSaveFile.h"
 #include "game/rowGenerator.h"
 #include "game/savePointData.h"
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace qx {
-class EventListenerTouchOneByOne;
 class Event;
-class Label;
 class Sprite;
 class Touch;
 } // namespace qx
-class chanceLabel;
-class highScoreLabel;
-class jewelShopBtn;
-class menuLabel;
 class spBall;
 class spBlockBomb;
 class spGuideArrow;
 class spHelpArrow;
-class speedLabel;
 class spriteButton;
-class uiFontLabel;
 
 class gameLayer : public qx::Node, public fieldEvents {
 public:
@@ -166,15 +160,8 @@ public:
     spGuideArrow* getGuideArrow() const { return _guideArrow; }
     spBall* getWaitingBall() const { return _waitingBall; }
     qx::Node* getBlockContainer() const { return _blockContainer; }
-    uiFontLabel* getScoreLabel() const { return _scoreLabel; }
-    uiFontLabel* getBallCntLabel() const { return _ballCntLabel; }
-    uiFontLabel* getTurnScoreLabel() const { return _turnScoreLabel; }
-    qx::Label* getPerfectLabel() const { return _perfectLabel; }
-    chanceLabel* getChanceButton() const { return _chanceBtn; }
-    highScoreLabel* getBestLabel() const { return _bestLabel; }
-    jewelShopBtn* getJewelDisplay() const { return _jewelDisplay; }
-    speedLabel* getSpeedLabel() const { return _speedLabel; }
-    menuLabel* getMenuButton() const { return _menuBtn; }
+    // The head-up display: labels, buttons, the perfect banner and the score fly.
+    const gameHud& getHud() const { return _hud; }
     spHelpArrow* getHelpArrow() const { return _helpArrow; }
     const qx::Vec2& getAimPoint() const { return _aimPoint; }
 
@@ -184,8 +171,8 @@ protected:
     virtual bool init(const std::string& gameFilePath);
 
 private:
-    void buildWalls();
-    void buildHud();
+    // Walls, top bar, bottom panel and launch mark.
+    void buildFrame();
     void shotBall();
     void setGuideAngle(const qx::Vec2& point);
     void showBallCnt();
@@ -206,20 +193,12 @@ private:
     spBall* _waitingBall = nullptr; // children of the field (not owned beyond the scene graph)
     spGuideArrow* _guideArrow = nullptr;
     qx::Sprite* _launchMark = nullptr;
-    uiFontLabel* _ballCntLabel = nullptr;
-    uiFontLabel* _turnScoreLabel = nullptr;
     int _turnScore = 0;
     bool _turnEndPending = false;
-    menuLabel* _menuBtn = nullptr;
-    chanceLabel* _chanceBtn = nullptr;
-    highScoreLabel* _bestLabel = nullptr;
-    uiFontLabel* _scoreLabel = nullptr;
-    qx::Label* _perfectLabel = nullptr;
-    jewelShopBtn* _jewelDisplay = nullptr;
-    speedLabel* _speedLabel = nullptr;
     qx::Node* _blockContainer = nullptr;
     qx::Sprite* _newMark = nullptr; // a child of the waiting ball
     spHelpArrow* _helpArrow = nullptr;
+    gameHud _hud;
     rowGenerator _rows;
     bombChance _bombs{*this};
     int _perfectStreak = 0;
@@ -228,7 +207,6 @@ private:
     qx::Vec2 _aimPoint;
     bool _gameOver = false;
     float _bottomMargin = 0;
-    qx::Node* _scoreFly = nullptr;
     bool _savePointMade = false;
     bool _turnEndArmed = true;
 

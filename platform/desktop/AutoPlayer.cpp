@@ -170,7 +170,7 @@ float AutoPlayer::chooseAngle(const gameLayer& field) {
 }
 
 bool AutoPlayer::shouldDropBomb(const gameLayer& field) {
-    const chanceLabel* button = field.getChanceButton();
+    const chanceLabel* button = field.getHud().getChanceButton();
     if (!button || !button->isChanceEnabled() || button->getChanceCnt() == 0) return false;
     for (const spBlockBase* b : spBlockBase::_blockList)
         if (b->isNumbered() && b->isInDangerRow()) return true;
@@ -253,7 +253,7 @@ void AutoPlayer::update() {
             // A block in the danger row: drop a bomb over the top rows first (the button's tap),
             // and aim once it has landed.
             _bombPhase = field->getAimingPhases();
-            const Vec2 at = field->getChanceButton()->getPosition();
+            const Vec2 at = field->getHud().getChanceButton()->getPosition();
             queueTouch(Began, at);
             queueTouch(Ended, at);
             _waitFrames = kBombLandingFrames;

@@ -217,7 +217,7 @@ TEST_F(BlocksTest, ItemsRisenAboveTheLineGoAndBombsBecomeChances) {
     step(25);
     EXPECT_EQ(bomb->getParent(), nullptr);
     EXPECT_EQ(field()->getBombs().getBombChances(), chances + 1);
-    EXPECT_EQ(field()->getChanceButton()->getChanceCnt(), chances + 1);
+    EXPECT_EQ(field()->getHud().getChanceButton()->getChanceCnt(), chances + 1);
     EXPECT_TRUE(stays->isListed());
 }
 

@@ -117,7 +117,7 @@ TEST_F(FieldEventsTest, TheChanceButtonDropsItsBombThroughTheFieldsHandler) {
     startNewGame();
     ASSERT_EQ(field()->getBombs().getBombChances(), 1u);
     ASSERT_NE(spBlockBase::getBombChancePos(), Vec2::zero());
-    field()->getChanceButton()->onClick();
+    field()->getHud().getChanceButton()->onClick();
     EXPECT_EQ(field()->getBombs().getBombChances(), 0u);
     EXPECT_EQ(SoundManager::getInstance()->lastEffect(), 508);
 

@@ -111,7 +111,7 @@ TEST_F(PlayFieldTest, AReleaseAtTheLaunchHeightLaunchesNothing) {
 TEST_F(PlayFieldTest, TheBallCountCountsDownAndHides) {
     gm()->setInitBallCnt(5);
     startNewGame();
-    uiFontLabel* label = field()->getBallCntLabel();
+    uiFontLabel* label = field()->getHud().getBallCntLabel();
     EXPECT_EQ(label->getString(), "x5");
     EXPECT_TRUE(label->isVisible());
     shoot(L() + Vec2(0, -300));
@@ -127,9 +127,9 @@ TEST_F(PlayFieldTest, TheBallCountCountsDownAndHides) {
 
 TEST_F(PlayFieldTest, WithOneBallTheCountHidesAtTheLaunch) {
     startNewGame();
-    EXPECT_TRUE(field()->getBallCntLabel()->isVisible());
+    EXPECT_TRUE(field()->getHud().getBallCntLabel()->isVisible());
     shoot(L() + Vec2(0, -300));
-    EXPECT_FALSE(field()->getBallCntLabel()->isVisible());
+    EXPECT_FALSE(field()->getHud().getBallCntLabel()->isVisible());
 }
 
 TEST_F(PlayFieldTest, APerfectTurnWithOnlyItemsLeftMultipliesByTheRaisedCount) {
@@ -152,8 +152,8 @@ TEST_F(PlayFieldTest, APerfectTurnWithOnlyItemsLeftMultipliesByTheRaisedCount) {
     EXPECT_EQ(field()->getGameRecord().perfect, 3u);
     EXPECT_EQ(field()->getPerfectStreak(), 3);
     EXPECT_EQ(field()->getScoreMultiValue(), 4);
-    EXPECT_TRUE(field()->getPerfectLabel()->isVisible());
-    EXPECT_EQ(field()->getPerfectLabel()->getString(), "TEXT_PERFECT: 3");
+    EXPECT_TRUE(field()->getHud().getPerfectLabel()->isVisible());
+    EXPECT_EQ(field()->getHud().getPerfectLabel()->getString(), "TEXT_PERFECT: 3");
     // A turn with a numbered block left ends the streak and is not multiplied.
     put(spBlockCircle::create(Vec2(320, 400), 5, -1, -1, 0));
     field()->addScore(7);
@@ -184,7 +184,7 @@ TEST_F(PlayFieldTest, ATurnWithoutPointsShowsNoScoreFlyAndPlaysNoScoreSound) {
     EXPECT_EQ(countChildren([](Node* n) { return n->getLocalZOrder() == 10000; }), 1);
     EXPECT_TRUE(runUntil([] { return SoundManager::getInstance()->lastEffect() == 507; }, 60));
     EXPECT_TRUE(finishTurn());
-    EXPECT_EQ(field()->getScoreLabel()->getNumber(), field()->getGameRecord().score);
+    EXPECT_EQ(field()->getHud().getScoreLabel()->getNumber(), field()->getGameRecord().score);
 }
 
 TEST_F(PlayFieldTest, TheTurnEndRunsOncePerTurn) {
@@ -239,7 +239,7 @@ TEST_F(PlayFieldTest, ADroppedBombLandsAboveTheTopRowAndReplacesANearItem) {
     ASSERT_EQ(field()->getBombs().getBombChances(), 1u);
     field()->useBombChance(true);
     EXPECT_EQ(field()->getBombs().getBombChances(), 0u);
-    EXPECT_FALSE(field()->getChanceButton()->isChanceEnabled());
+    EXPECT_FALSE(field()->getHud().getChanceButton()->isChanceEnabled());
     step(25); // the 0.3 s flight
     EXPECT_EQ(near->getParent(), nullptr) << "the item within 90 made room";
     EXPECT_TRUE(far->isListed());

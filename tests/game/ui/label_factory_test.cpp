@@ -80,12 +80,13 @@ TEST_F(LabelFactoryTest, TheFieldsTextsTakeTheNewFontWithTheLanguage) {
     gameLayer* field = this->field();
     auto fonts = [field] {
         std::vector<std::string> names{
-            field->getPerfectLabel()->getSystemFontName(),
-            field->getBestLabel()->getBestText()->getSystemFontName(),
-            field->getBestLabel()->getPerfectText()->getSystemFontName(),
+            field->getHud().getPerfectLabel()->getSystemFontName(),
+            field->getHud().getBestLabel()->getBestText()->getSystemFontName(),
+            field->getHud().getBestLabel()->getPerfectText()->getSystemFontName(),
         };
         // The captions of the bomb-chance button and the speed switch.
-        for (Node* widget : {static_cast<Node*>(field->getChanceButton()), static_cast<Node*>(field->getSpeedLabel())})
+        for (Node* widget : {static_cast<Node*>(field->getHud().getChanceButton()),
+                             static_cast<Node*>(field->getHud().getSpeedLabel())})
             for (Node* child : widget->getChildren())
                 if (auto* label = dynamic_cast<Label*>(child)) names.push_back(label->getSystemFontName());
         return names;
