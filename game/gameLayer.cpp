@@ -574,14 +574,7 @@ gameSaveFile::Fields gameLayer::saveFields() const {
     gameSaveFile::Fields f;
     f.record = _gameRecord;
     f.bombChances = _bombs.getBombChances();
-    const rowGenerator::Counters& rows = _rows.getCounters();
-    f.blocksMade = rows.blocksMade;
-    f.pendingBoxes = rows.pendingBoxes;
-    f.pendingTriangles = rows.pendingTriangles;
-    f.pendingMoreBalls = rows.pendingMoreBalls;
-    f.pendingDiamonds = rows.pendingDiamonds;
-    f.pendingBombs = rows.pendingBombs;
-    f.bombsMade = rows.bombsMade;
+    f.rows = _rows.getCounters();
     f.perfectStreak = _perfectStreak;
     return f;
 }
@@ -600,8 +593,7 @@ bool gameLayer::loadSavedGameData(const std::string& path, std::string* problem)
     _gameRecord.step = f.record.step;
     _gameRecord.ballCnt = f.record.ballCnt;
     _bombs.setBombChances(f.bombChances);
-    _rows.setCounters({f.blocksMade, f.pendingBoxes, f.pendingTriangles, f.pendingMoreBalls, f.pendingDiamonds,
-                       f.pendingBombs, f.bombsMade});
+    _rows.setCounters(f.rows);
     _perfectStreak = f.perfectStreak;
     calcNewBallIdx();
     return true;

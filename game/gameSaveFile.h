@@ -14,6 +14,7 @@
 // "MakeNewBall", "MakeDiamond", "MakeBomb", "BallCount", "NewBombNum", "PerfectContinue"
 // (32-bit) and "blocks" (writeJsonData), in this order.
 // Main thread only.
+#include "game/rowGenerator.h"
 #include "game/savePointData.h"
 #include <cstdint>
 #include <rapidjson/fwd.h>
@@ -29,9 +30,7 @@ public:
     struct Fields {
         savePointData record; // step, score, perfect count, ball count (not the file name)
         std::uint64_t bombChances = 0;
-        std::uint64_t blocksMade = 0;
-        int pendingBoxes = 0, pendingTriangles = 0, pendingMoreBalls = 0, pendingDiamonds = 0, pendingBombs = 0;
-        int bombsMade = 0;
+        rowGenerator::Counters rows;
         int perfectStreak = 0;
     };
 

@@ -564,13 +564,13 @@ TEST_F(SaveFileTest, TheSaveFileKeepsEveryCounterItIsHanded) {
     in.record.step = 50u;
     in.record.ballCnt = 17;
     in.bombChances = 2;
-    in.blocksMade = 130;
-    in.pendingBoxes = 1;
-    in.pendingTriangles = 2;
-    in.pendingMoreBalls = 3;
-    in.pendingDiamonds = 4;
-    in.pendingBombs = 5;
-    in.bombsMade = 6;
+    in.rows.blocksMade = 130;
+    in.rows.pendingBoxes = 1;
+    in.rows.pendingTriangles = 2;
+    in.rows.pendingMoreBalls = 3;
+    in.rows.pendingDiamonds = 4;
+    in.rows.pendingBombs = 5;
+    in.rows.bombsMade = 6;
     in.perfectStreak = 7;
     const std::string name = gameSaveFile::saveGameData(in, "");
     ASSERT_TRUE(isCurrentGameName(name)) << name;
@@ -585,10 +585,11 @@ TEST_F(SaveFileTest, TheSaveFileKeepsEveryCounterItIsHanded) {
     EXPECT_EQ(std::uint64_t(out.record.step), 50u);
     EXPECT_EQ(int(out.record.ballCnt), 17);
     EXPECT_EQ(out.bombChances, 2u);
-    EXPECT_EQ(out.blocksMade, 130u);
-    EXPECT_EQ((std::vector<int>{out.pendingBoxes, out.pendingTriangles, out.pendingMoreBalls, out.pendingDiamonds,
-                                out.pendingBombs, out.bombsMade, out.perfectStreak}),
-              (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(out.rows.blocksMade, 130u);
+    EXPECT_EQ(
+        (std::vector<int>{out.rows.pendingBoxes, out.rows.pendingTriangles, out.rows.pendingMoreBalls,
+                          out.rows.pendingDiamonds, out.rows.pendingBombs, out.rows.bombsMade, out.perfectStreak}),
+        (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     ASSERT_EQ(container->getChildrenCount(), 1u);
     auto* triangle = dynamic_cast<spBlockTriangle*>(container->getChildren().front());
     ASSERT_NE(triangle, nullptr);
@@ -602,7 +603,7 @@ TEST_F(SaveFileTest, TheSaveFileKeepsEveryCounterItIsHanded) {
     std::string problem;
     EXPECT_FALSE(gameSaveFile::loadSavedGameData(damaged, untouched, container.get(), &problem));
     EXPECT_NE(problem.find("does not decrypt into a saved game"), std::string::npos) << problem;
-    EXPECT_EQ(untouched.blocksMade, 130u);
+    EXPECT_EQ(untouched.rows.blocksMade, 130u);
     EXPECT_EQ(std::uint64_t(untouched.record.score), 4321u);
     EXPECT_EQ(container->getChildrenCount(), 1u) << "no block made";
     container->removeAllChildrenWithCleanup(true);
