@@ -10,7 +10,7 @@
 namespace qx {
 class RadialProgress;
 class Sprite;
-}
+} // namespace qx
 class spBombBadge;
 
 class spBlockBomb : public spBlockBase {
