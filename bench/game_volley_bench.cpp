@@ -75,8 +75,9 @@ struct GameField {
         engine->runWithScene(mainScene::createScene());
         engine->stepFrame(kFrame);
         GameManager::getInstance()->startGame(-1, "");
-        for (int i = 0; i < 60; ++i) engine->stepFrame(kFrame);
-        gameLayer* field = gameLayer::_this;
+        for (int i = 0; i < 60; ++i)
+            engine->stepFrame(kFrame);
+        gameLayer* field = GameManager::getInstance()->getGameLayer();
         launch = field->getLaunchPoint();
         for (spBlockBase* b : std::vector<spBlockBase*>(spBlockBase::_blockList.begin(), spBlockBase::_blockList.end()))
             b->removeFromParent();
@@ -85,18 +86,20 @@ struct GameField {
         for (int row = 1; row <= 7; ++row) {
             const int n = 4 + row % 2;
             for (int c = 0; c < n; ++c) {
-                const Vec2 p(gameLayer::columnX(c, n, 640), field->getNewRowLine() + gap * float(row));
+                const Vec2 p(rowGenerator::columnX(c, n, 640), field->getNewRowLine() + gap * float(row));
                 const int kind = 1 + (row + c) % 3;
                 const int turn = (row * 3 + c) % 2;
-                spBlockBase* b = kind == 1   ? static_cast<spBlockBase*>(spBlockCircle::create(p, kHuge, -1, turn, 0))
-                                 : kind == 2 ? static_cast<spBlockBase*>(spBlockBox::create(p, kHuge, -1, turn, 0))
-                                             : static_cast<spBlockBase*>(spBlockTriangle::create(p, kHuge, -1, turn, 0));
+                spBlockBase* b = kind == 1 ? static_cast<spBlockBase*>(spBlockCircle::create(p, kHuge, -1, turn, 0))
+                                 : kind == 2
+                                     ? static_cast<spBlockBase*>(spBlockBox::create(p, kHuge, -1, turn, 0))
+                                     : static_cast<spBlockBase*>(spBlockTriangle::create(p, kHuge, -1, turn, 0));
                 field->getBlockContainer()->addChild(b, gameLayer::kBlockZ);
                 specs.push_back({p, kind, turn});
             }
         }
         field->gameRecord().ballCnt = kBalls;
-        for (int i = 0; i < kBalls; ++i) launchBall(i);
+        for (int i = 0; i < kBalls; ++i)
+            launchBall(i);
         engine->stepFrame(kFrame);
         AutoreleasePool::drain();
     }
@@ -107,7 +110,7 @@ struct GameField {
 
     // A counted ball of the game with its body and launch speed at once (no growth).
     void launchBall(int i) {
-        gameLayer* field = gameLayer::_this;
+        gameLayer* field = GameManager::getInstance()->getGameLayer();
         spBall* ball = spBall::create(-1, true);
         ball->setPosition(launch);
         field->addChild(ball, gameLayer::kBallZ);
@@ -121,9 +124,11 @@ struct GameField {
         const std::size_t before = spBall::_ballList.size();
         Engine::getInstance()->stepFrame(kFrame);
         // Keep 200 in flight: the fallen ones go again (the turn never ends).
-        for (std::size_t i = spBall::_ballList.size(); i < std::size_t(kBalls); ++i) launchBall(int(i + before));
+        for (std::size_t i = spBall::_ballList.size(); i < std::size_t(kBalls); ++i)
+            launchBall(int(i + before));
         long total = 0;
-        for (spBlockBase* b : spBlockBase::_blockList) total += kHuge - b->getNumber();
+        for (spBlockBase* b : spBlockBase::_blockList)
+            total += kHuge - b->getNumber();
         hits = total;
     }
 };
@@ -176,8 +181,10 @@ struct BareField {
             (void)body;
         };
         // Walls: top, left, right (inner edges y = H, x = 0, x = W + 1).
-        const struct { Vec2 centre; Size size; } walls[] = {
-            {{320, 1136 + 150}, {640, 300}}, {{-150, 568}, {300, 1136}}, {{640 + 151, 568}, {300, 1136}}};
+        const struct {
+            Vec2 centre;
+            Size size;
+        } walls[] = {{{320, 1136 + 150}, {640, 300}}, {{-150, 568}, {300, 1136}}, {{640 + 151, 568}, {300, 1136}}};
         cpBody* statics = cpSpaceGetStaticBody(space);
         for (const auto& w : walls) {
             const cpBB bb = cpBBNewForExtents(cpv(w.centre.x, w.centre.y), w.size.width / 2, w.size.height / 2);
@@ -231,7 +238,8 @@ struct BareField {
             cpSpaceStep(space, sub);
             for (cpBody* b : balls) {
                 const cpVect v = cpBodyGetVelocity(b);
-                if (cpvlength(v) > spBall::kSpeedLimit) cpBodySetVelocity(b, cpvmult(cpvnormalize(v), spBall::kSpeedLimit));
+                if (cpvlength(v) > spBall::kSpeedLimit)
+                    cpBodySetVelocity(b, cpvmult(cpvnormalize(v), spBall::kSpeedLimit));
             }
         }
         for (std::size_t i = 0; i < balls.size(); ++i)
@@ -253,11 +261,15 @@ void BM_Volley(benchmark::State& state) {
     bool gameFirst = true;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        if (gameFirst) game.frame();
-        else bare.frame();
+        if (gameFirst)
+            game.frame();
+        else
+            bare.frame();
         const auto t1 = Clock::now();
-        if (gameFirst) bare.frame();
-        else game.frame();
+        if (gameFirst)
+            bare.frame();
+        else
+            game.frame();
         const auto t2 = Clock::now();
         gameTime += gameFirst ? t1 - t0 : t2 - t1;
         bareTime += gameFirst ? t2 - t1 : t1 - t0;
@@ -280,7 +292,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                for (const auto& [name, counter] : r.counters) medians[name] = counter.value;
+                for (const auto& [name, counter] : r.counters)
+                    medians[name] = counter.value;
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -293,7 +306,10 @@ int main(int argc, char** argv) {
     const std::string data = (std::filesystem::temp_directory_path() / "quillix-volley-bench").string();
     std::filesystem::create_directories(data);
     FileUtils::getInstance()->setWritablePath(data);
-    benchmark::RegisterBenchmark("BM_Volley200", BM_Volley)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_Volley200", BM_Volley)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,22 +1,16 @@
 #include "game/gameLayer.h"
-#include "_common/LocalizeManager.h"
 #include "_common/PointUtil.h"
 #include "_common/SoundManager.h"
-#include "_common/StrUtil.h"
 #include "_common/widgets/spriteButton.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
-#include "engine/actions/FadeTo.h"
 #include "engine/actions/JumpBy.h"
 #include "engine/actions/MoveTo.h"
-#include "engine/actions/RemoveSelf.h"
 #include "engine/actions/RepeatForever.h"
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
-#include "engine/actions/Spawn.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "engine/base/RefPtr.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListener.h"
@@ -24,146 +18,38 @@
 #include "engine/physics/PhysicsBody.h"
 #include "engine/platform/SaveGuard.h"
 #include "engine/scene/ColorLayer.h"
-#include "engine/scene/Label.h"
-#include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
+#include "game/SoundIds.h"
+#include "game/fieldZOrder.h"
 #include "game/flow/GameManager.h"
 #include "game/physicsManager.h"
 #include "game/spBall.h"
 #include "game/spBlockBase.h"
-#include "game/spBlockBomb.h"
-#include "game/spBlockBox.h"
-#include "game/spBlockCircle.h"
-#include "game/spBlockDiamond.h"
-#include "game/spBlockMoreBall.h"
-#include "game/spBlockTriangle.h"
 #include "game/spDiamond.h"
 #include "game/spGuideArrow.h"
 #include "game/spHelpArrow.h"
 #include "game/ui/alertBox.h"
 #include "game/ui/chanceLabel.h"
-#include "game/ui/highScoreLabel.h"
-#include "game/ui/jewelShopBtn.h"
 #include "game/ui/menuLabel.h"
 #include "game/ui/speedLabel.h"
-#include "game/ui/uiFontLabel.h"
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 using namespace qx;
 
-float _gf_block_move_gap = gameLayer::kNominalRowGap;
-
 namespace {
-// Sound ids.
-constexpr int kClickEffect = 500;
-constexpr int kBombEffect = 501;
-constexpr int kJewelEffect = 502;
-constexpr int kScoreUpEffect = 507;
-constexpr int kBombChanceEffect = 508;
-constexpr int kPerfectEffect = 509;
-constexpr int kGameOverEffect = 511;
-
-// z order of the field's children.
-constexpr int kTurnScoreZ = 10;
-constexpr int kWallZ = 10;
-constexpr int kSpeedLabelZ = 99;
-constexpr int kExplosionZ = 99;
-constexpr int kTopBarZ = 1000;
-constexpr int kParticleZ = 1000;
-constexpr int kFieldBombZ = 1100;
-constexpr int kLaunchMarkZ = 1200;
-constexpr int kBallCountZ = 1500;
-constexpr int kBottomPanelZ = 2000;
-constexpr int kBannerZ = 3000;
-constexpr int kScoreFlyZ = 10000;
-constexpr int kWaitingBallZ = 19999;
-constexpr int kGuideZ = 20000;
-constexpr int kJewelDisplayZ = 49999;
-constexpr int kHudZ = 50000;
-constexpr int kHelpZ = 200000;
-
 const Color3B kPanelColour(45, 45, 45);
-const Rect kBoxInsets(5, 5, 1, 1);
 constexpr float kWallThickness = 300.f;
-constexpr float kMenuButtonScale = 0.55f;
-constexpr float kBombReach = 256.f;
 constexpr std::int64_t kMaxMultiplier = 100000;
 
 float getDur(float seconds) { return speedLabel::getDur(seconds); }
 
-// A roll of arc4random() mod 100.
-int roll() { return int(random32() % 100); }
-
 // Skins arrive with the skin list; until then no skin is ever new.
 bool skinHasNew() { return false; }
-
-// The localised pattern with its first integer conversion (%d, %ld, %lld, %u, %llu, %i)
-// replaced by value; "%%" becomes "%". Texts are data: they are never used as a printf format.
-std::string formatCount(const std::string& pattern, long long value) {
-    std::string out;
-    bool done = false;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] != '%' || i + 1 >= pattern.size()) {
-            out += pattern[i];
-            continue;
-        }
-        if (pattern[i + 1] == '%') {
-            out += '%';
-            ++i;
-            continue;
-        }
-        std::size_t j = i + 1;
-        while (j < pattern.size() && pattern[j] == 'l') ++j;
-        if (!done && j < pattern.size() && (pattern[j] == 'd' || pattern[j] == 'i' || pattern[j] == 'u')) {
-            out += std::to_string(value);
-            done = true;
-            i = j;
-            continue;
-        }
-        out += pattern[i];
-    }
-    return out;
-}
-
-void fitLabel(Label* label, float width, float maxScale) {
-    label->setScale(maxScale);
-    const float shown = label->getContentSize().width * maxScale;
-    if (shown > width && shown > 0) label->setScale(maxScale * width / shown);
-}
-}
+} // namespace
 
 // --- rules -------------------------------------------------------------------------------------
-
-float gameLayer::computeRowGap(float screenHeight) {
-    const double g0 = kNominalRowGap;
-    const double bottomMargin = std::min(double(screenHeight) - 855.0, 110.0);
-    const double f = double(screenHeight) - 120.0 - bottomMargin + g0;
-    const double r = f / g0;
-    double gap = g0;
-    if (r >= 8.45) {
-        gap = f / 8.45;
-    } else {
-        const double m = std::floor(r);
-        const double p = r - m;
-        if (p > 0.8) gap = f / (m + 1.2);
-        else if (p > 0.45) gap = f / (m + 0.45);
-        else if (p < 0.2) gap = f / (m + 0.2);
-    }
-    return float(gap);
-}
-
-int gameLayer::rowNumberForStep(std::uint64_t step) {
-    const float denominator = float(double(step) * 0.011 + 3.0);
-    const float v = float(step) / denominator + 1.0f;
-    return int(v);
-}
-
-float gameLayer::columnX(int column, int columns, float fieldWidth) {
-    return fieldWidth / 2 + (float(column) - float(columns - 1) / 2.f) * kColumnSpacing;
-}
 
 float gameLayer::guideAngle(const Vec2& from, const Vec2& to) {
     float angle = PointUtil::getInstance()->getAngle360Node(from, to);
@@ -177,22 +63,31 @@ float gameLayer::guideAngle(const Vec2& from, const Vec2& to) {
 gameLayer* gameLayer::create(const std::string& gameFilePath) { return createWith<gameLayer>(gameFilePath); }
 
 gameLayer::~gameLayer() {
-    // Before the children go: balls and blocks destroyed with the field must call nothing on it.
-    if (_this == this) _this = nullptr;
+    // Before the children go: a ball destroyed with the field must not report to it.
+    forgetBallsAndBlocks();
 }
 
 void gameLayer::cleanup() {
-    if (_this == this) _this = nullptr;
+    forgetBallsAndBlocks();
+    Node::cleanup();
+}
+
+void gameLayer::forgetBallsAndBlocks() {
     auto mine = [this](const Node* node) {
         for (const Node* n = node; n; n = n->getParent())
             if (n == this) return true;
         return false;
     };
-    std::erase_if(spBall::_ballList, [&](const spBall* ball) { return mine(ball); });
+    const fieldEvents* self = this;
+    std::erase_if(spBall::_ballList, [&](const spBall* ball) { return ball->getField() == self || mine(ball); });
     const std::vector<spBlockBase*> blocks(spBlockBase::_blockList.begin(), spBlockBase::_blockList.end());
     for (spBlockBase* block : blocks)
         if (mine(block)) block->removeFromBlockList();
-    Node::cleanup();
+}
+
+Vec2 gameLayer::toFieldSpace(const Node* node) const {
+    if (!node->getParent()) return node->getPosition();
+    return convertToNodeSpace(node->getParent()->convertToWorldSpace(node->getPosition()));
 }
 
 bool gameLayer::init(const std::string& gameFilePath) {
@@ -208,56 +103,29 @@ bool gameLayer::init(const std::string& gameFilePath) {
     addChild(_blockContainer, kBlockZ);
 
     _bottomMargin = std::min(H - 855.f, 110.f);
-    _gf_block_move_gap = computeRowGap(H);
+    _gf_block_move_gap = rowGenerator::computeRowGap(H);
     _launchPoint = Vec2(W / 2, H - 120);
 
-    buildWalls();
-
-    ColorLayer* topBar = ColorLayer::create(Color4B(45, 45, 45, 255), W, 120);
-    topBar->setAnchorPoint(Vec2(0, 1));
-    topBar->setPosition(0, H);
-    addChild(topBar, kTopBarZ);
-    if (Sprite* halfDisc = Sprite::createWithSpriteFrameName("circle_100")) {
-        halfDisc->setScale(0.69f);
-        halfDisc->setColor(kPanelColour);
-        halfDisc->setPosition(W / 2, 0);
-        topBar->addChild(halfDisc, 10);
-    }
-    ColorLayer* bottomPanel = ColorLayer::create(Color4B(45, 45, 45, 255), W, 300);
-    bottomPanel->setAnchorPoint(Vec2(0, 1));
-    bottomPanel->setPosition(0, _bottomMargin);
-    addChild(bottomPanel, kBottomPanelZ);
-
-    _launchMark = Sprite::createWithSpriteFrameName("circle_100");
-    if (_launchMark) {
-        _launchMark->setOpacity(64);
-        _launchMark->setScale(0.46f);
-        _launchMark->setPosition(_launchPoint);
-        addChild(_launchMark, kLaunchMarkZ);
-    }
-    _ballCntLabel = uiFontLabel::create(uiFontLabel::TYPE_2);
-    if (!_ballCntLabel) return false;
-    _ballCntLabel->setAnchorPoint(Vec2(0, 0));
-    _ballCntLabel->setPosition(_launchPoint.x + 26, _launchPoint.y);
-    addChild(_ballCntLabel, kBallCountZ);
+    buildFrame();
 
     _skinButton = spriteButton::createWithSize(Size(140, 140));
     _skinButton->setAnchorPoint(Vec2(0.5f, 1));
     _skinButton->setPosition(W / 2, H);
     _skinButton->setTouchEndedHandler([this](spriteButton*) {
         if (!isAiming()) return;
-        SoundManager::getInstance()->playEffect(kClickEffect);
+        SoundManager::getInstance()->playEffect(SoundIds::kClick);
         GameManager::getInstance()->pushScene(SCENE_SKIN);
     });
-    addChild(_skinButton, kGuideZ);
+    addChild(_skinButton, fieldZOrder::kGuide);
 
     makeBallGuide(_launchPoint);
     _guideArrow = spGuideArrow::create();
     _guideArrow->setPosition(_launchPoint);
     _guideArrow->setRotation(180);
-    addChild(_guideArrow, kGuideZ);
+    addChild(_guideArrow, fieldZOrder::kGuide);
 
     _dangerBase = _launchPoint.y - _gf_block_move_gap - 50;
+    _rows.setField(_blockContainer, W, getNewRowLine());
 
     EventListenerTouchOneByOne* listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
@@ -265,14 +133,9 @@ bool gameLayer::init(const std::string& gameFilePath) {
     listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     Engine::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 
-    _turnScoreLabel = uiFontLabel::create(uiFontLabel::TYPE_3);
-    if (!_turnScoreLabel) return false;
-    _turnScoreLabel->setOpacity(64);
-    _turnScoreLabel->setPosition(W / 2, H / 2);
-    _turnScoreLabel->setScaleForWidth(600, 1.0f);
-    addChild(_turnScoreLabel, kTurnScoreZ);
-
-    buildHud();
+    if (!_hud.build(this, _win, _launchPoint)) return false;
+    if (chanceLabel* chance = _hud.getChanceButton())
+        chance->setUseHandler([this](bool spend) { useBombChance(spend); });
 
     std::string problem;
     const bool loaded = loadSavedGameData(gameFilePath, &problem);
@@ -286,11 +149,11 @@ bool gameLayer::init(const std::string& gameFilePath) {
     }
     _resumed = loaded;
     showBallCnt();
-    if (_chanceBtn) {
-        _chanceBtn->setChanceCnt(_bombChances, false);
-        _chanceBtn->setEnable(false);
+    if (chanceLabel* chance = _hud.getChanceButton()) {
+        chance->setChanceCnt(_bombs.getBombChances(), false);
+        chance->setEnable(false);
     }
-    _scoreLabel->setNumber(_gameRecord.score, false);
+    _hud.showScore(_gameRecord.score, false);
     showPerfect();
 
     if (loaded) {
@@ -298,7 +161,7 @@ bool gameLayer::init(const std::string& gameFilePath) {
     } else {
         makeBlocks();
         _gameOver = spBlockBase::moveAllBlocks(0, getGameOverLine()); // the first row jumps one row up
-        _turnScoreLabel->setVisible(false);
+        _hud.hideTurnScore();
         makeBlocks();
         // No aiming while the first rows rise in.
         _guideArrow->setVisible(false);
@@ -309,7 +172,7 @@ bool gameLayer::init(const std::string& gameFilePath) {
     return true;
 }
 
-void gameLayer::buildWalls() {
+void gameLayer::buildFrame() {
     const float W = _win.width, H = _win.height;
     struct Wall {
         Size nodeSize;
@@ -336,48 +199,30 @@ void gameLayer::buildWalls() {
             body->setContactTestBitmask(physicsManager::kMaskWall);
             node->setPhysicsBody(body);
         }
-        addChild(node, kWallZ);
+        addChild(node, fieldZOrder::kWall);
     }
-}
 
-void gameLayer::buildHud() {
-    const float W = _win.width, H = _win.height;
-    GameManager* gm = GameManager::getInstance();
-    _menuBtn = menuLabel::create();
-    if (_menuBtn) {
-        // Small enough to leave the jewel count above it free.
-        _menuBtn->setScale(kMenuButtonScale);
-        _menuBtn->setPosition(60, H - 60);
-        addChild(_menuBtn, kHudZ);
+    ColorLayer* topBar = ColorLayer::create(Color4B(45, 45, 45, 255), W, 120);
+    topBar->setAnchorPoint(Vec2(0, 1));
+    topBar->setPosition(0, H);
+    addChild(topBar, fieldZOrder::kTopBar);
+    if (Sprite* halfDisc = Sprite::createWithSpriteFrameName("circle_100")) {
+        halfDisc->setScale(0.69f);
+        halfDisc->setColor(kPanelColour);
+        halfDisc->setPosition(W / 2, 0);
+        topBar->addChild(halfDisc, 10);
     }
-    _chanceBtn = chanceLabel::create();
-    if (_chanceBtn) {
-        _chanceBtn->setPosition(W - 60, H - 60);
-        addChild(_chanceBtn, kHudZ);
-    }
-    _bestLabel = highScoreLabel::create();
-    if (_bestLabel) {
-        _bestLabel->setPosition(W / 2, H - 18);
-        addChild(_bestLabel, kHudZ);
-    }
-    _scoreLabel = uiFontLabel::create(uiFontLabel::TYPE_4);
-    _scoreLabel->setPosition(W / 2, H - 54);
-    _scoreLabel->setScaleForWidth(330, 1.0f);
-    addChild(_scoreLabel, kHudZ);
-    _perfectLabel = Label::createWithSystemFont("", "Helvetica", gm->getFontSize(20), Size(), TextHAlignment::Center);
-    _perfectLabel->setColor(Color3B(249, 128, 182));
-    _perfectLabel->setPosition(W / 2, H - 84);
-    addChild(_perfectLabel, kHudZ);
-    _jewelDisplay = jewelShopBtn::create(false);
-    if (_jewelDisplay) {
-        _jewelDisplay->setAnchorPoint(Vec2(0.5f, 0.5f));
-        _jewelDisplay->setPosition(60, H - 22);
-        addChild(_jewelDisplay, kJewelDisplayZ);
-    }
-    _speedLabel = speedLabel::create();
-    if (_speedLabel) {
-        _speedLabel->setPosition(W, H - 170);
-        addChild(_speedLabel, kSpeedLabelZ);
+    ColorLayer* bottomPanel = ColorLayer::create(Color4B(45, 45, 45, 255), W, 300);
+    bottomPanel->setAnchorPoint(Vec2(0, 1));
+    bottomPanel->setPosition(0, _bottomMargin);
+    addChild(bottomPanel, fieldZOrder::kBottomPanel);
+
+    _launchMark = Sprite::createWithSpriteFrameName("circle_100");
+    if (_launchMark) {
+        _launchMark->setOpacity(64);
+        _launchMark->setScale(0.46f);
+        _launchMark->setPosition(_launchPoint);
+        addChild(_launchMark, fieldZOrder::kLaunchMark);
     }
 }
 
@@ -398,20 +243,18 @@ void gameLayer::selfResume() {
 
 void gameLayer::onAndroidBackPress() {
     ++_backPresses;
-    if (_menuBtn) _menuBtn->onClick();
+    if (menuLabel* menu = _hud.getMenuButton()) menu->onClick();
 }
 
 void gameLayer::refreshLocalize() {
-    if (_chanceBtn) _chanceBtn->refreshLocalize();
-    if (_bestLabel) _bestLabel->refreshLocalize();
-    if (_speedLabel) _speedLabel->refreshLocalize();
+    _hud.refreshLocalize();
     showPerfect();
 }
 
 void gameLayer::showHelpArrow() {
     if (_helpArrow) return;
     _helpArrow = spHelpArrow::create();
-    if (_helpArrow) addChild(_helpArrow, kHelpZ);
+    if (_helpArrow) addChild(_helpArrow, fieldZOrder::kHelp);
 }
 
 // --- waiting ball ------------------------------------------------------------------------------
@@ -420,7 +263,7 @@ void gameLayer::makeBallGuide(const Vec2& position) {
     Vec2 at = position;
     if (at == Vec2::zero()) {
         at = _waitingBall ? _waitingBall->getPosition() : _launchPoint;
-        if (_jewelDisplay) _jewelDisplay->refresh();
+        _hud.refreshJewels();
     }
     bool visible = true;
     if (_waitingBall) {
@@ -433,7 +276,7 @@ void gameLayer::makeBallGuide(const Vec2& position) {
     if (!_waitingBall) return;
     _waitingBall->setPosition(at);
     _waitingBall->setVisible(visible);
-    addChild(_waitingBall, kWaitingBallZ);
+    addChild(_waitingBall, fieldZOrder::kWaitingBall);
     resetSkinNewMark();
 }
 
@@ -445,8 +288,8 @@ void gameLayer::resetSkinNewMark() {
         _newMark->setPosition(0, 94);
         _newMark->setScale(0.8f);
         _waitingBall->addChild(_newMark, 10);
-        _newMark->runAction(RepeatForever::create(
-            Sequence::create(JumpBy::create(0.7f, Vec2::zero(), 5, 3), DelayTime::create(2.0f))));
+        _newMark->runAction(
+            RepeatForever::create(Sequence::create(JumpBy::create(0.7f, Vec2::zero(), 5, 3), DelayTime::create(2.0f))));
     } else if (!isNew && _newMark) {
         _newMark->removeFromParent();
         _newMark = nullptr;
@@ -486,7 +329,7 @@ void gameLayer::onTouchEnded(Touch* touch, Event* event) {
     if (touch->getLocation().y >= _guideArrow->getPositionY()) return; // above the launch point: keep aiming
     if (_waitingBall) _waitingBall->setVisible(false);
     _guideArrow->setVisible(false);
-    if (_chanceBtn) _chanceBtn->setEnable(false);
+    if (chanceLabel* chance = _hud.getChanceButton()) chance->setEnable(false);
     shotBall();
 }
 
@@ -509,22 +352,13 @@ void gameLayer::shotBall() {
     showBallCnt();
 }
 
-void gameLayer::showBallCnt() {
-    _ballCntLabel->setString(StrUtil::format("x%d", _ballsLeft));
-    _ballCntLabel->setVisible(_ballsLeft >= 1);
-}
+void gameLayer::showBallCnt() { _hud.showBallCnt(_ballsLeft); }
 
-void gameLayer::showPerfect() {
-    const std::string title = LocalizeManager::getInstance()->getString("TEXT_PERFECT");
-    _perfectLabel->setString(title + ": " + std::to_string(_gameRecord.perfect));
-    fitLabel(_perfectLabel, 330, 1.0f);
-    _perfectLabel->setVisible(_gameRecord.perfect != 0);
-}
+void gameLayer::showPerfect() { _hud.showPerfect(_gameRecord.perfect); }
 
 void gameLayer::addScore(int points) {
-    _turnScoreLabel->setVisible(true);
     _turnScore += points;
-    _turnScoreLabel->setNumber(std::uint64_t(std::max(_turnScore, 0)), false);
+    _hud.showTurnScore(_turnScore);
 }
 
 std::int64_t gameLayer::getScoreMultiValue() const {
@@ -536,44 +370,24 @@ std::int64_t gameLayer::getScoreMultiValue() const {
 
 void gameLayer::touchReadyWithDelay(float delaySeconds) {
     if (!_turnEndArmed) return;
-    if (_pendingAnimations >= 1) {
+    if (_bombs.getPendingAnimations() >= 1) {
         _turnEndPending = true;
         return;
     }
     _turnEndArmed = false;
     std::vector<FiniteTimeAction*> steps{DelayTime::create(getDur(delaySeconds))};
-    const float W = _win.width, H = _win.height;
     GameManager* gm = GameManager::getInstance();
-    LocalizeManager* texts = LocalizeManager::getInstance();
 
     const bool perfect = spBlockBase::getRemainBlockCnt() == 0;
-    NineSliceSprite* banner = nullptr;
+    Node* banner = nullptr;
     if (!perfect) {
         _perfectStreak = 0;
     } else {
         ++_perfectStreak;
         ++_gameRecord.perfect;
         showPerfect();
-        banner = NineSliceSprite::createWithSpriteFrameName("box_11", kBoxInsets);
+        banner = _hud.addPerfectBanner(getScoreMultiValue());
         if (banner) {
-            banner->setOpacity(200);
-            banner->setContentSize(Size(W, 140));
-            banner->setPosition(W / 2, H / 2);
-            const Vec2 middle(W / 2, 70 - 6);
-            Label* title = Label::createWithSystemFont(texts->getString("TEXT_PERFECT2") + " !!", "Helvetica",
-                                                       gm->getFontSize(52), Size(), TextHAlignment::Center);
-            title->setColor(Color3B(205, 35, 112));
-            title->setAnchorPoint(Vec2(0.5f, 0));
-            title->setPosition(middle);
-            banner->addChild(title, 10);
-            Label* times = Label::createWithSystemFont(formatCount(texts->getString("TEXT_SCORE_XN"), getScoreMultiValue()),
-                                                       "Helvetica", gm->getFontSize(42), Size(), TextHAlignment::Center);
-            times->setColor(Color3B(80, 60, 60));
-            times->setAnchorPoint(Vec2(0.5f, 1));
-            times->setPosition(middle);
-            banner->addChild(times, 10);
-            banner->setScale(1, 0);
-            addChild(banner, kBannerZ);
             const float grow = getDur(0.3f);
             steps.push_back(CallFunc::create([banner, grow] { banner->runAction(ScaleTo::create(grow, 1, 1)); }));
             steps.push_back(DelayTime::create(grow));
@@ -589,23 +403,12 @@ void gameLayer::touchReadyWithDelay(float delaySeconds) {
     if (_turnScore < 1) {
         steps.push_back(CallFunc::create([this] { resetBackScore(); }));
     } else {
-        _scoreFly = Node::create();
-        _scoreFly->setPosition(W / 2, H / 2);
-        _scoreFly->setVisible(false);
-        addChild(_scoreFly, kScoreFlyZ);
-        if (uiFontLabel* points = uiFontLabel::create(uiFontLabel::TYPE_3)) {
-            points->setNumber(std::uint64_t(_turnScore), false);
-            points->setScaleForWidth(600, 1.0f);
-            _scoreFly->addChild(points, kScoreFlyZ);
-        }
+        _hud.addScoreFly(_turnScore);
         _gameRecord.score += std::uint64_t(_turnScore);
         const float fly = getDur(0.3f);
-        const Vec2 to = _scoreLabel->getPosition();
         steps.push_back(DelayTime::create(getDur(0.3f)));
         steps.push_back(CallFunc::create([this] { resetBackScore(); }));
-        steps.push_back(CallFunc::create([this, fly, to] {
-            if (_scoreFly) _scoreFly->runAction(Spawn::create(MoveTo::create(fly, to), ScaleTo::create(fly, 0.3f)));
-        }));
+        steps.push_back(CallFunc::create([this, fly] { _hud.flyScore(fly); }));
         steps.push_back(DelayTime::create(fly));
     }
     steps.push_back(CallFunc::create([this] { resetScore(); }));
@@ -613,51 +416,39 @@ void gameLayer::touchReadyWithDelay(float delaySeconds) {
     _savePointMade = false;
     if (perfect) {
         _savePointMade = gm->updateSavePointData(_perfectStreak, _gameRecord, true);
-        if (_savePointMade && banner) {
-            if (Sprite* icon = Sprite::createWithSpriteFrameName("icon_save")) {
-                icon->setScale(0.7f);
-                icon->setColor(Color3B(152, 39, 39));
-                icon->setPosition(80, 70);
-                banner->addChild(icon, 10);
-            }
-        }
+        if (_savePointMade) gameHud::addSavePointIcon(banner);
     }
     runAction(Sequence::create(steps));
 }
 
 void gameLayer::resetBackScore() {
-    _turnScoreLabel->setVisible(false);
+    _hud.hideTurnScore();
     if (_turnScore >= 1) {
-        if (_scoreFly) _scoreFly->setVisible(true);
-        SoundManager::getInstance()->playEffect(kScoreUpEffect);
+        _hud.showScoreFly();
+        SoundManager::getInstance()->playEffect(SoundIds::kScoreUp);
     }
 }
 
 void gameLayer::resetScore() {
-    _scoreLabel->setNumber(_gameRecord.score, true);
-    if (_bestLabel) {
-        _bestLabel->chkScore(_gameRecord.score);
-        _bestLabel->chkPerfect(_gameRecord.perfect);
-    }
-    if (_scoreFly) {
-        _scoreFly->removeFromParent();
-        _scoreFly = nullptr;
-    }
+    _hud.showScore(_gameRecord.score, true);
+    _hud.checkBest(_gameRecord.score, _gameRecord.perfect);
+    _hud.removeScoreFly();
     touchReady();
 }
 
 void gameLayer::touchReady() {
-    _turnScoreLabel->setVisible(false);
+    _hud.hideTurnScore();
     makeBlocks();
     moveBlocks(0.5f);
 }
 
-void gameLayer::soundPerfect() { SoundManager::getInstance()->playEffect(kPerfectEffect); }
+void gameLayer::soundPerfect() { SoundManager::getInstance()->playEffect(SoundIds::kPerfect); }
 
 void gameLayer::moveBlocks(float duration) {
     _gameOver = spBlockBase::moveAllBlocks(duration, getGameOverLine());
     if (duration > 0)
-        runAction(Sequence::create(DelayTime::create(getDur(duration)), CallFunc::create([this] { moveBlocksFinish(); })));
+        runAction(
+            Sequence::create(DelayTime::create(getDur(duration)), CallFunc::create([this] { moveBlocksFinish(); })));
 }
 
 void gameLayer::moveBlocksFinish() {
@@ -667,24 +458,24 @@ void gameLayer::moveBlocksFinish() {
         gm->bestChangedFlag = 0; // the leaderboard upload of the best values comes with the game service
     }
     if (_gameOver) {
-        SoundManager::getInstance()->playEffect(kGameOverEffect);
+        SoundManager::getInstance()->playEffect(SoundIds::kGameOver);
         gm->changeScene(SCENE_GAMEOVER, false);
         return;
     }
     const bool warn = spBlockBase::showAllLastBlockAnimation(_gameRecord.ballCnt);
     _turnScore = 0;
-    _pendingAnimations = 0;
+    _bombs.setPendingAnimations(0);
     _turnEndPending = false;
     _ballsLeft = _gameRecord.ballCnt;
     showBallCnt();
     if (_waitingBall) _waitingBall->setVisible(true);
     _guideArrow->setVisible(true);
     ++_aimingPhases;
-    if (_chanceBtn) {
+    if (chanceLabel* chance = _hud.getChanceButton()) {
         if (spBlockBase::getBombChancePos() == Vec2::zero()) {
-            _chanceBtn->setEnable(false);
-        } else if (_chanceBtn->setEnable(true) && warn) {
-            _chanceBtn->focusAnimation();
+            chance->setEnable(false);
+        } else if (chance->setEnable(true) && warn) {
+            chance->focusAnimation();
         }
     }
     if (_gameRecord.step >= 3) resetCurGameSaveData();
@@ -698,7 +489,7 @@ void gameLayer::moveBlocksFinish() {
         }
     }
     // The replaced game file goes only once the settings on disk name its successor.
-    if (gm->saveAllData()) removeUnnamedGameFiles();
+    if (gm->saveAllData()) gameSaveFile::removeUnnamedGameFiles();
     if (gm->continuedGameFlag) {
         gm->continuedGameFlag = 0;
         useBombChance(false);
@@ -729,16 +520,24 @@ void gameLayer::addJewel(const Vec2& position, const Vec2& velocity) {
     }
     GameManager* gm = GameManager::getInstance();
     gm->setJewelCnt(gm->getJewelCnt() + 1);
-    if (_jewelDisplay) _jewelDisplay->refresh();
-    SoundManager::getInstance()->playEffect(kJewelEffect);
+    _hud.refreshJewels();
+    SoundManager::getInstance()->playEffect(SoundIds::kJewel);
     resetSkinNewMark();
+}
+
+void gameLayer::blockTouchAnimation(const Vec2& position) {
+    if (ParticleSystem* particle = ParticleSystem::create("particle/break_block2.plist")) {
+        particle->setScale(2.0f);
+        particle->setPosition(position);
+        addChild(particle, fieldZOrder::kParticles);
+    }
 }
 
 void gameLayer::blockBreakAnimation(const Vec2& position, bool shake) {
     if (ParticleSystem* particle = ParticleSystem::create("particle/break_block.plist")) {
         particle->setScale(2.0f);
         particle->setPosition(position);
-        addChild(particle, kParticleZ);
+        addChild(particle, fieldZOrder::kParticles);
     }
     if (!shake) return;
     auto component = [] { return (random32() & 1) ? -14.f : 14.f; };
@@ -753,190 +552,62 @@ void gameLayer::blockBreakAnimation(const Vec2& position, bool shake) {
 
 // --- bombs -----------------------------------------------------------------------------------------
 
-void gameLayer::bombFire(const Vec2& position) {
-    SoundManager::getInstance()->playEffect(kBombEffect);
-    _pendingAnimations += spBlockBase::bombFire(position, kBombReach);
-    if (_explosion) {
-        _explosion->removeFromParent();
-        _explosion = nullptr;
-    }
-    Sprite* disc = Sprite::createWithSpriteFrameName("circle_100");
-    if (!disc) return;
-    disc->setCascadeOpacityEnabled(true);
-    disc->setScale(0);
-    disc->setColor(Color3B(255, 0, 0));
-    disc->setPosition(position + _blockContainer->getPosition());
-    disc->setOpacity(128);
-    if (Sprite* core = Sprite::createWithSpriteFrameName("white_circle")) {
-        core->setScale(0.390625f);
-        core->setColor(Color3B(255, 0, 0));
-        core->setOpacity(128);
-        core->setPosition(disc->getContentSize().width / 2, disc->getContentSize().height / 2);
-        disc->addChild(core, 10);
-    }
-    addChild(disc, kExplosionZ);
-    _explosion = disc;
-    disc->runAction(Sequence::create(ScaleTo::create(getDur(0.25f), 5.12f), FadeTo::create(getDur(0.2f), 16),
-                                     CallFunc::create([this] { bombFireFinish(); })));
-}
+void gameLayer::bombFire(const Vec2& position) { _bombs.bombFire(position); }
 
-void gameLayer::bombFireFinish() {
-    if (_explosion && _pendingAnimations <= 0) {
-        _explosion->removeFromParent();
-        _explosion = nullptr;
-    }
-}
+void gameLayer::bombFireFinish() { _bombs.bombFireFinish(); }
 
 void gameLayer::decWaitAnimation() {
-    stopActionByTag(kWaitTag);
-    --_pendingAnimations;
-    if (_pendingAnimations >= 1) {
-        Action* clock = Sequence::create(DelayTime::create(1.0f), CallFunc::create([this] { decWaitAnimation(); }));
-        clock->setTag(kWaitTag);
-        runAction(clock);
-        return;
-    }
-    if (_explosion) {
-        _explosion->removeFromParent();
-        _explosion = nullptr;
-    }
-    if (_turnEndPending) touchReadyWithDelay(0.1f);
+    if (_bombs.decWaitAnimation() && _turnEndPending) touchReadyWithDelay(0.1f);
 }
 
-void gameLayer::addBombChance(spBlockBomb* bomb) {
-    if (!bomb) return;
-    RefPtr<spBlockBomb> keep(bomb);
-    const Vec2 here = bomb->getParent() ? convertToNodeSpace(bomb->getParent()->convertToWorldSpace(bomb->getPosition()))
-                                        : bomb->getPosition();
-    bomb->removeFromParent();
-    bomb->setPhysicsBody(nullptr); // a collected bomb flies over the field untouchable
-    bomb->setPosition(here);
-    bomb->setScale(0.8f);
-    const int z = _chanceBtn ? _chanceBtn->getLocalZOrder() + 1 : kHudZ + 1;
-    addChild(bomb, z);
-    const Vec2 to = _chanceBtn ? _chanceBtn->getPosition() : here;
-    bomb->runAction(Sequence::create(MoveTo::create(0.3f, to), CallFunc::create([this] { addBombChanceFinish(); }),
-                                     RemoveSelf::create()));
+void gameLayer::addBombChance(spBlockBomb* bomb) { _bombs.addBombChance(bomb); }
+
+void gameLayer::addBombChanceFinish() { _bombs.addBombChanceFinish(); }
+
+void gameLayer::useBombChance(bool spend) { _bombs.useBombChance(spend); }
+
+void gameLayer::useBombChanceFinish() { _bombs.useBombChanceFinish(); }
+
+// --- the in-game save file -------------------------------------------------------------------------
+
+gameSaveFile::Fields gameLayer::saveFields() const {
+    gameSaveFile::Fields f;
+    f.record = _gameRecord;
+    f.bombChances = _bombs.getBombChances();
+    f.rows = _rows.getCounters();
+    f.perfectStreak = _perfectStreak;
+    return f;
 }
 
-void gameLayer::addBombChanceFinish() {
-    ++_bombChances;
-    if (_chanceBtn) _chanceBtn->setChanceCnt(_bombChances, true);
+std::string gameLayer::makeSaveGameText() const { return gameSaveFile::makeSaveGameText(saveFields()); }
+
+std::string gameLayer::saveGameData(const std::string& prefix) {
+    return gameSaveFile::saveGameData(saveFields(), prefix);
 }
 
-void gameLayer::useBombChance(bool spend) {
-    if (spend) {
-        if (_bombChances == 0) return;
-        --_bombChances;
-        if (_chanceBtn) _chanceBtn->setChanceCnt(_bombChances, true);
-    }
-    if (_chanceBtn) _chanceBtn->setEnable(false);
-    Vec2 target = spBlockBase::getBombChancePos();
-    if (target.y > _guideArrow->getPositionY() - 10) target.x = _guideArrow->getPositionX();
-    const Vec2 from = _chanceBtn ? _chanceBtn->getPosition() : _launchPoint;
-    if (_flyingBomb) {
-        _flyingBomb->removeFromParent();
-        _flyingBomb = nullptr;
-    }
-    _flyingBomb = spBlockBomb::create(from, 1, -1, -1, 0);
-    if (_flyingBomb) {
-        _flyingBomb->setScale(0.8f);
-        addChild(_flyingBomb, (_chanceBtn ? _chanceBtn->getLocalZOrder() : kHudZ) + 1);
-        _flyingBomb->runAction(
-            Sequence::create(MoveTo::create(0.3f, target), CallFunc::create([this] { useBombChanceFinish(); })));
-    }
-    SoundManager::getInstance()->playEffect(kBombChanceEffect);
+bool gameLayer::loadSavedGameData(const std::string& path, std::string* problem) {
+    gameSaveFile::Fields f;
+    if (!gameSaveFile::loadSavedGameData(path, f, _blockContainer, problem)) return false;
+    _gameRecord.score = f.record.score;
+    _gameRecord.perfect = f.record.perfect;
+    _gameRecord.step = f.record.step;
+    _gameRecord.ballCnt = f.record.ballCnt;
+    _bombs.setBombChances(f.bombChances);
+    _rows.setCounters(f.rows);
+    _perfectStreak = f.perfectStreak;
+    calcNewBallIdx();
+    return true;
 }
 
-void gameLayer::useBombChanceFinish() {
-    if (!_flyingBomb) return;
-    const Vec2 a = _guideArrow->getPosition();
-    Vec2 b = _flyingBomb->getPosition();
-    const bool onField = b.y > a.y - 10;
-    if (onField) b.y = a.y - 5;
-    // The near-item scan runs while the flying bomb is still listed (ahead of the new bomb):
-    // it takes an older item within 90 of b, or else the flying bomb's own entry, and never
-    // the bomb that lands.
-    spBlockBase::removeNearBlock(b);
-    _flyingBomb->removeFromParent();
-    _flyingBomb = nullptr;
-    spBlockBomb* bomb = spBlockBomb::create(b, 1, -1, -1, 0);
-    if (bomb) {
-        if (onField) addChild(bomb, kFieldBombZ);
-        else _blockContainer->addChild(bomb, kBlockZ);
-    }
+void gameLayer::resetCurGameSaveData() {
+    const std::string name = saveGameData("");
+    if (!name.empty()) GameManager::getInstance()->setCurGameDataFileName(name);
 }
 
 // --- rows ----------------------------------------------------------------------------------------
 
-Vec2 gameLayer::columnPosition(int column, int columns) const {
-    return {columnX(column, columns, _win.width), getNewRowLine()};
-}
+void gameLayer::makeBlocks() { _gameRecord.step = _rows.makeBlocks(_gameRecord.step); }
 
-void gameLayer::makeBlocks() {
-    const std::uint64_t s = _gameRecord.step;
-    const int n = 4 + int(s % 2);
-    const int k = s < 20 ? int(s % 2) + 1 : int(s % 3) + 1;
-    bool used[5] = {};
-    if (_pendingMoreBalls >= 1 || _pendingDiamonds >= 1 || _pendingBombs >= 1) {
-        const int column = int(random32() % std::uint32_t(n));
-        used[column] = true;
-        const Vec2 p = columnPosition(column, n);
-        spBlockBase* item = nullptr;
-        if (_pendingMoreBalls >= 1 && roll() < 70) {
-            item = spBlockMoreBall::create(p, -1, -1, 0);
-            --_pendingMoreBalls;
-        } else if (_pendingDiamonds >= 1 && roll() < 70) {
-            item = spBlockDiamond::create(p, 3, -1, -1, 0);
-            --_pendingDiamonds;
-        } else if (_pendingBombs >= 1 && roll() < 70) {
-            ++_bombsMade;
-            item = spBlockBomb::create(p, _bombsMade, -1, -1, 0);
-            --_pendingBombs;
-        }
-        if (item) _blockContainer->addChild(item, kBlockZ);
-    }
-    const int number = rowNumberForStep(s);
-    for (int i = 0; i < k; ++i) {
-        int column = 0;
-        do {
-            column = int(random32() % std::uint32_t(n));
-        } while (used[column]);
-        used[column] = true;
-        makeBlockInPos(number, columnPosition(column, n));
-    }
-    const std::uint64_t t = s + 1;
-    _gameRecord.step = t;
-    if (t != 0 && (t - 1) % 43 == 0) ++_pendingDiamonds;
-    if (double(t) >= _newBallThreshold) {
-        ++_pendingMoreBalls;
-        calcNewBallIdx();
-    }
-    if (t >= 3 && (t - 3) % 15 == 0) ++_pendingBombs;
-}
+void gameLayer::makeBlockInPos(int number, const Vec2& position) { _rows.makeBlockInPos(number, position); }
 
-void gameLayer::makeBlockInPos(int number, const Vec2& position) {
-    spBlockBase* block = nullptr;
-    if (_pendingBoxes >= 1 && roll() < 60) {
-        block = spBlockBox::create(position, number + 1, -1, -1, 0);
-        --_pendingBoxes;
-    } else if (_pendingTriangles >= 1 && roll() < 60) {
-        block = spBlockTriangle::create(position, number + 2, -1, -1, 0);
-        --_pendingTriangles;
-    } else {
-        block = spBlockCircle::create(position, number, -1, -1, 0);
-    }
-    if (block) _blockContainer->addChild(block, kBlockZ);
-    ++_blocksMade;
-    if (_blocksMade % 11 == 0) ++_pendingBoxes;
-    if (_blocksMade % 6 == 0) ++_pendingTriangles;
-}
-
-void gameLayer::calcNewBallIdx() {
-    const double s = double(_gameRecord.step);
-    while (_newBallThreshold <= s) {
-        _newBallThreshold += _thresholdIncrement;
-        _thresholdIncrement = _incrementStep + _thresholdIncrement;
-        _incrementStep += 5;
-    }
-}
+void gameLayer::calcNewBallIdx() { _rows.calcNewBallIdx(_gameRecord.step); }

@@ -11,7 +11,8 @@
 #include "engine/base/Random.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/render/SpriteFrameCache.h"
-#include "game/gameLayer.h"
+#include "game/SoundIds.h"
+#include "game/fieldEvents.h"
 #include "game/physicsManager.h"
 #include "game/spMoveTrace.h"
 #include "game/ui/speedLabel.h"
@@ -20,7 +21,6 @@
 using namespace qx;
 
 namespace {
-constexpr int kShotEffect = 510;
 constexpr float kGrowSeconds = 0.2f;
 constexpr float kTraceSeconds = 0.18f;
 constexpr float kBodyRadiusPerScale = 50.f;
@@ -29,7 +29,7 @@ constexpr float kWaveSeconds = 0.3f;
 
 // The selected skin until the skin list exists: skin 0.
 std::string skinImageName(int index) { return StrUtil::format("ball%03d", index < 0 ? 0 : index); }
-}
+} // namespace
 
 spBall* spBall::create(int skinIndex, bool counted) { return createWith<spBall>(skinIndex, counted); }
 
@@ -58,8 +58,13 @@ spBall::~spBall() {
     auto it = std::find(_ballList.begin(), _ballList.end(), this);
     if (it == _ballList.end()) return;
     _ballList.erase(it);
-    // gameLayer clears _this before its children die, so a field's own balls ask nothing.
-    if (_counted && _ballList.empty() && gameLayer::_this) gameLayer::_this->touchReadyWithDelay(0.1f);
+    // A field that goes unlists the balls that report to it first, so _field is alive here.
+    if (_counted && _ballList.empty() && _field) _field->touchReadyWithDelay(0.1f);
+}
+
+void spBall::onEnter() {
+    Sprite::onEnter();
+    _field = fieldEvents::of(this);
 }
 
 void spBall::setForce(const Vec2& target, bool fast) {
@@ -71,7 +76,7 @@ void spBall::setForce(const Vec2& target, bool fast) {
 }
 
 void spBall::readyShot() {
-    SoundManager::getInstance()->playEffect(kShotEffect);
+    SoundManager::getInstance()->playEffect(SoundIds::kBallShot);
     makePhysicsBody();
     if (!_trace) makeTrace();
     if (PhysicsBody* body = getPhysicsBody()) body->setVelocity(_launchVelocity);
@@ -82,8 +87,8 @@ void spBall::makePhysicsBody() {
         old->removeFromWorld();
         setPhysicsBody(nullptr);
     }
-    PhysicsBody* body = PhysicsBody::createCircle(kBodyRadiusPerScale * getScaleX(),
-                                                  physicsManager::getPhysicsMaterialWithBall());
+    PhysicsBody* body =
+        PhysicsBody::createCircle(kBodyRadiusPerScale * getScaleX(), physicsManager::getPhysicsMaterialWithBall());
     if (!body) return;
     body->setDynamic(true);
     body->setVelocityLimit(kSpeedLimit);

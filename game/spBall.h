@@ -2,8 +2,8 @@
 // The ball: a sprite of the selected skin (frame "ball%03d", scale 0.46).
 //
 // A counted ball belongs to the current volley: it is listed in _ballList from init until it
-// is destroyed, and the destruction of the last counted ball asks the play field (when there
-// is one) to end the turn. A launched ball grows from scale 0 to 0.46 in getDur(0.2) s, then
+// is destroyed, and the destruction of the last counted ball asks the play field it entered
+// (when there is one) to end the turn. A launched ball grows from scale 0 to 0.46 in getDur(0.2) s, then
 // gets a dynamic circle body (radius 50 x scale, category 2, masks 15, speed limit 600,
 // angular limit 45) and its launch velocity; it removes itself once below y = 0.
 // A picture ball (counted false) never gets a body unless launched, and is never listed.
@@ -11,6 +11,7 @@
 #include "engine/scene/Sprite.h"
 #include <deque>
 
+class fieldEvents;
 class spMoveTrace;
 
 class spBall : public qx::Sprite {
@@ -38,6 +39,8 @@ public:
     void makePhysicsBody();
     spMoveTrace* makeTrace();
     void update(float dt) override;
+    // Takes the field it stands in (fieldEvents::of) as the one it reports to.
+    void onEnter() override;
     // Speed raised to 250 (same direction) when below; faster balls are left alone.
     void resetVelocityByCollision();
     // The idle wobble of a picture ball (delay 0: a random one of 0..0.59 s).
@@ -45,6 +48,8 @@ public:
     void realSelfWave();
 
     bool isCounted() const { return _counted; }
+    // The field this ball reports to (the one it last entered), or null.
+    fieldEvents* getField() const { return _field; }
     bool isRemoved() const { return _removed; }
     const qx::Vec2& getLaunchVelocity() const { return _launchVelocity; }
     spMoveTrace* getTrace() const { return _trace; }
@@ -63,6 +68,7 @@ private:
     bool _removed = false;
     spMoveTrace* _trace = nullptr; // not owned: the scene graph holds it
     bool _counted = false;
+    fieldEvents* _field = nullptr; // not owned; the field unlists its balls before it goes
     qx::Vec2 _launchVelocity;
     qx::Vec2 _home;
 };

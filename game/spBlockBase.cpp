@@ -17,23 +17,17 @@
 #include "engine/base/RefPtr.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/scene/ParticleSystem.h"
+#include "game/SoundIds.h"
+#include "game/fieldEvents.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/mainScene.h"
-#include "game/gameLayer.h"
 #include "game/physicsManager.h"
+#include "game/rowGenerator.h"
 #include "game/spBall.h"
-#include "_common/JsonUtil.h"
-#include "engine/base/Log.h"
 #include "game/spBlockBomb.h"
-#include "game/spBlockBox.h"
-#include "game/spBlockCircle.h"
-#include "game/spBlockDiamond.h"
-#include "game/spBlockMoreBall.h"
-#include "game/spBlockTriangle.h"
 #include "game/ui/speedLabel.h"
 #include "game/ui/uiFontLabel.h"
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -41,9 +35,6 @@
 using namespace qx;
 
 namespace {
-constexpr int kTouchEffect = 503;
-constexpr int kBreakEffect = 504;
-constexpr int kBombTouchEffect = 512;
 constexpr float kPushLength = 20.f;
 constexpr float kNumberWidth = 66.f;
 constexpr float kRotationPerSecond = 50.f;
@@ -61,20 +52,13 @@ float shakeComponent() { return (random32() & 1) ? -kShakeOffset : kShakeOffset;
 
 float fieldWidth() { return GameManager::getInstance()->getWinSize().width; }
 
-// A block's position in the play field's space (its container shakes and may be offset).
-Vec2 toField(const Node* node) {
-    if (!gameLayer::_this || !node->getParent()) return node->getPosition();
-    return gameLayer::_this->convertToNodeSpace(node->getParent()->convertToWorldSpace(node->getPosition()));
-}
-}
+} // namespace
 
 spBlockBase::spBlockBase() { _blockList.push_back(this); }
 
 spBlockBase::~spBlockBase() { removeFromBlockList(); }
 
-bool spBlockBase::isListed() const {
-    return std::find(_blockList.begin(), _blockList.end(), this) != _blockList.end();
-}
+bool spBlockBase::isListed() const { return std::find(_blockList.begin(), _blockList.end(), this) != _blockList.end(); }
 
 bool spBlockBase::initFirst(const Vec2& position, TTYPE type, int number, int maxValue, int rotateDir, float angle) {
     _type = type;
@@ -146,7 +130,8 @@ bool spBlockBase::collision(spBall* ball) {
     showTouchAnimation();
     Vec2 push;
     if (ball && ball->getParent() && getParent()) {
-        const Vec2 ballHere = getParent()->convertToNodeSpace(ball->getParent()->convertToWorldSpace(ball->getPosition()));
+        const Vec2 ballHere =
+            getParent()->convertToNodeSpace(ball->getParent()->convertToWorldSpace(ball->getPosition()));
         push = (getPosition() - ballHere).normalized() * kPushLength;
     }
     showNumber();
@@ -165,7 +150,7 @@ bool spBlockBase::collision(spBall* ball) {
 void spBlockBase::runEdgeAnimation(float scaleTo, bool notify) {
     Node* edge = getEdgeSprite();
     if (!edge || !getParent()) {
-        if (notify && gameLayer::_this) gameLayer::_this->decWaitAnimation();
+        if (fieldEvents* field = notify ? fieldEvents::of(this) : nullptr) field->decWaitAnimation();
         return;
     }
     edge->setColor(GameManager::getNumberColor(_number + 1));
@@ -180,39 +165,36 @@ void spBlockBase::runEdgeAnimation(float scaleTo, bool notify) {
         grow = Spawn::create(ScaleTo::create(d, scaleTo), FadeTo::create(d, 64));
     }
     std::vector<FiniteTimeAction*> steps{grow};
-    if (notify) steps.push_back(CallFunc::create([] {
-        if (gameLayer::_this) gameLayer::_this->decWaitAnimation();
-    }));
+    if (notify)
+        steps.push_back(CallFunc::create([edge] {
+            if (fieldEvents* field = fieldEvents::of(edge)) field->decWaitAnimation();
+        }));
     steps.push_back(RemoveSelf::create());
     edge->runAction(Sequence::create(steps));
 }
 
 void spBlockBase::showTouchAnimation() {
     const bool shapeShown = _shape && _shape->isVisible();
+    fieldEvents* field = fieldEvents::of(this);
     if (isNumbered()) {
         if (mainScene::_this) mainScene::_this->setBackForBlockTouch();
-        if (gameLayer::_this) gameLayer::_this->addScore(_pointsPerHit);
-        SoundManager::getInstance()->playEffect(shapeShown ? kTouchEffect : kBombTouchEffect);
+        if (field) field->addScore(_pointsPerHit);
+        SoundManager::getInstance()->playEffect(shapeShown ? SoundIds::kBlockTouch : SoundIds::kBombTouch);
     }
     runEdgeAnimation(1.8f, false);
-    if (!shapeShown && gameLayer::_this) {
-        if (ParticleSystem* particle = ParticleSystem::create("particle/break_block2.plist")) {
-            particle->setScale(2.0f);
-            particle->setPosition(toField(this));
-            gameLayer::_this->addChild(particle, 1000);
-        }
-    }
+    if (!shapeShown && field) field->blockTouchAnimation(field->toFieldSpace(this));
 }
 
 void spBlockBase::showBreakAnimation(bool notify) {
     RefPtr<Node> keep(this);
+    fieldEvents* field = fieldEvents::of(this);
     if (isNumbered()) {
-        SoundManager::getInstance()->playEffect(kBreakEffect);
-        if (gameLayer::_this) gameLayer::_this->addScore(_pointsPerHit);
+        SoundManager::getInstance()->playEffect(SoundIds::kBreakBlock);
+        if (field) field->addScore(_pointsPerHit);
         if (mainScene::_this) mainScene::_this->setBackForBlockBreak();
     }
     runEdgeAnimation(2.5f, notify);
-    if (_shape && _shape->isVisible() && gameLayer::_this) gameLayer::_this->blockBreakAnimation(toField(this), true);
+    if (_shape && _shape->isVisible() && field) field->blockBreakAnimation(field->toFieldSpace(this), true);
     removeFromBlockList();
     removeFromParent();
 }
@@ -234,7 +216,8 @@ void spBlockBase::removeFromBlockList() {
 // --- the list ------------------------------------------------------------------------------------
 
 int spBlockBase::getRemainBlockCnt() {
-    return int(std::count_if(_blockList.begin(), _blockList.end(), [](const spBlockBase* b) { return b->isNumbered(); }));
+    return int(
+        std::count_if(_blockList.begin(), _blockList.end(), [](const spBlockBase* b) { return b->isNumbered(); }));
 }
 
 bool spBlockBase::moveAllBlocks(float duration, float limit) {
@@ -267,11 +250,12 @@ bool spBlockBase::moveAllBlocks(float duration, float limit) {
 }
 
 bool spBlockBase::showAllLastBlockAnimation(int ballCount) {
-    if (!gameLayer::_this) return false;
-    const float line = gameLayer::_this->getGameOverLine();
     for (;;) {
-        auto it = std::find_if(_blockList.begin(), _blockList.end(), [line](const spBlockBase* b) {
-            return b->_targetPosition.y > line && !b->_inDangerRow && b->_type != TYPE_BOMB;
+        // A block on no field has no game-over line.
+        auto it = std::find_if(_blockList.begin(), _blockList.end(), [](const spBlockBase* b) {
+            if (b->_inDangerRow || b->_type == TYPE_BOMB) return false;
+            const fieldEvents* field = fieldEvents::of(b);
+            return field && b->_targetPosition.y > field->getGameOverLine();
         });
         if (it == _blockList.end()) break;
         RefPtr<spBlockBase> block(*it);
@@ -293,14 +277,14 @@ bool spBlockBase::showAllLastBlockAnimation(int ballCount) {
 
 bool spBlockBase::showLastBlockAnimation() {
     if (!isNumbered()) return false;
-    if (!gameLayer::_this || _targetPosition.y < gameLayer::_this->getDangerBase()) return false;
+    const fieldEvents* field = fieldEvents::of(this);
+    if (!field || _targetPosition.y < field->getDangerBase()) return false;
     _inDangerRow = true;
     if (_shape) {
         const Color3B colour = GameManager::getNumberColor(_number);
-        _shape->runAction(RepeatForever::create(Sequence::create(TintTo::create(0, Color3B::white()),
-                                                                 DelayTime::create(getDur(0.1f)),
-                                                                 TintTo::create(0, colour),
-                                                                 DelayTime::create(getDur(0.1f)))));
+        _shape->runAction(
+            RepeatForever::create(Sequence::create(TintTo::create(0, Color3B::white()), DelayTime::create(getDur(0.1f)),
+                                                   TintTo::create(0, colour), DelayTime::create(getDur(0.1f)))));
     }
     showBlockShakeAnimation();
     return true;
@@ -310,10 +294,9 @@ void spBlockBase::showBlockShakeAnimation() {
     const float sx = shakeComponent();
     const float sy = shakeComponent();
     const Vec2 s(sx, sy);
-    Action* shake = Sequence::create(MoveTo::create(kShakeSeconds, _targetPosition + s),
-                                     MoveTo::create(kShakeSeconds, _targetPosition - s),
-                                     MoveTo::create(kShakeSeconds, _targetPosition),
-                                     CallFunc::create([this] { showBlockShakeAnimation(); }));
+    Action* shake = Sequence::create(
+        MoveTo::create(kShakeSeconds, _targetPosition + s), MoveTo::create(kShakeSeconds, _targetPosition - s),
+        MoveTo::create(kShakeSeconds, _targetPosition), CallFunc::create([this] { showBlockShakeAnimation(); }));
     shake->setTag(kTagDangerShake);
     runAction(shake);
 }
@@ -359,7 +342,8 @@ int spBlockBase::breakForce() {
     const int n = _number;
     int s = _pointsPerHit;
     removeFromBlockList();
-    if (gameLayer::_this) gameLayer::_this->blockBreakAnimation(toField(this), false);
+    fieldEvents* field = fieldEvents::of(this);
+    if (field) field->blockBreakAnimation(field->toFieldSpace(this), false);
     if (_shape) _shape->setVisible(false);
     if (_numberLabel) _numberLabel->setVisible(false);
     auto intervalFor = [n](int per) { return per > 0 && n / per > 0 ? 1.0 / double(n / per) : 1.0; };
@@ -372,7 +356,7 @@ int spBlockBase::breakForce() {
     float stored = float(interval);
     if (stored > 0.15f) stored = 0.15f;
     const int remainder = s > 0 ? n % s : 0;
-    if (remainder >= 1 && gameLayer::_this) gameLayer::_this->addScore(remainder);
+    if (remainder >= 1 && field) field->addScore(remainder);
     _number = s > 0 ? n / s : 0;
     _countdownInterval = getDur(stored);
     showContinueBreak();
@@ -388,7 +372,8 @@ void spBlockBase::showContinueBreak() {
         return;
     }
     showTouchAnimation();
-    runAction(Sequence::create(DelayTime::create(_countdownInterval), CallFunc::create([this] { showContinueBreak(); })));
+    runAction(
+        Sequence::create(DelayTime::create(_countdownInterval), CallFunc::create([this] { showContinueBreak(); })));
 }
 
 void spBlockBase::removeNearBlock(const Vec2& position) {
@@ -399,99 +384,4 @@ void spBlockBase::removeNearBlock(const Vec2& position) {
     RefPtr<spBlockBase> block(*it);
     block->removeFromBlockList();
     block->removeFromParent();
-}
-
-// --- the in-game save file -----------------------------------------------------------------------
-
-namespace {
-// C's "%g" without the locale: a locale with a decimal comma would make the file unreadable.
-void writeShortNumber(spBlockBase::JsonWriter& writer, float value) {
-    char text[32];
-    const double v = std::isfinite(value) ? double(value) : 0.0;
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6);
-    if (ec != std::errc()) {
-        writer.Int(0);
-        return;
-    }
-    writer.RawValue(text, std::size_t(end - text), rapidjson::kNumberType);
-}
-
-float savedCoordinate(const rapidjson::Value& entry, const char* name, bool& changed) {
-    const double v = getJsonDoubleValue(entry, name, 0.0);
-    const double limit = spBlockBase::kMaxSavedCoordinate;
-    if (std::isfinite(v) && v >= -limit && v <= limit) return float(v);
-    changed = true;
-    return v > 0 ? float(limit) : -float(limit);
-}
-}
-
-void spBlockBase::writeJsonData(JsonWriter& writer) {
-    writer.Key("blocks");
-    writer.StartArray();
-    for (const spBlockBase* block : _blockList) {
-        writer.StartObject();
-        writer.Key("type");
-        writer.Int(block->_type);
-        writer.Key("num");
-        writer.Int(block->_number);
-        writer.Key("maxvalue");
-        writer.Int(block->_maxValue);
-        writer.Key("RotateDir");
-        writer.Int(block->_rotateDir);
-        writer.Key("posx");
-        writeShortNumber(writer, block->_targetPosition.x);
-        writer.Key("posy");
-        writeShortNumber(writer, block->_targetPosition.y);
-        writer.Key("angle");
-        writeShortNumber(writer, block->getRotation());
-        writer.EndObject();
-    }
-    writer.EndArray();
-}
-
-int spBlockBase::makeFromJsonData(const rapidjson::Value& value, Node* container) {
-    QX_ASSERT(container != nullptr, "makeFromJsonData needs a container");
-    if (!container || !value.IsObject()) return 0;
-    const auto member = value.FindMember("blocks");
-    if (member == value.MemberEnd() || !member->value.IsArray()) return 0;
-    const rapidjson::Value& entries = member->value;
-    int made = 0, skipped = 0, changed = 0;
-    for (rapidjson::SizeType i = 0; i < entries.Size(); ++i) {
-        const rapidjson::Value& entry = entries[i];
-        if (!entry.IsObject() || made >= kMaxSavedBlocks) {
-            ++skipped;
-            continue;
-        }
-        bool fixed = false;
-        const int type = getJsonInt32Value(entry, "type", TYPE_CIRCLE);
-        const int savedNumber = getJsonInt32Value(entry, "num", 1);
-        const int number = std::clamp(savedNumber, 1, kMaxSavedNumber);
-        const int savedMax = getJsonInt32Value(entry, "maxvalue", 3);
-        const int maxValue = std::min(savedMax, kMaxSavedNumber);
-        fixed = number != savedNumber || maxValue != savedMax;
-        const int rotateDir = getJsonInt32Value(entry, "RotateDir", 0);
-        const float x = savedCoordinate(entry, "posx", fixed);
-        const float y = savedCoordinate(entry, "posy", fixed);
-        const float angle = savedCoordinate(entry, "angle", fixed);
-        const Vec2 at(x, y);
-        spBlockBase* block = nullptr;
-        switch (type) {
-        case TYPE_BOX: block = spBlockBox::create(at, number, maxValue, rotateDir, angle); break;
-        case TYPE_TRIANGLE: block = spBlockTriangle::create(at, number, maxValue, rotateDir, angle); break;
-        case TYPE_MORE_BALL: block = spBlockMoreBall::create(at, maxValue, rotateDir, angle); break;
-        case TYPE_DIAMOND: block = spBlockDiamond::create(at, number, maxValue, rotateDir, angle); break;
-        case TYPE_BOMB: block = spBlockBomb::create(at, number, maxValue, rotateDir, angle); break;
-        default: block = spBlockCircle::create(at, number, maxValue, rotateDir, angle); break;
-        }
-        if (!block) {
-            ++skipped;
-            continue;
-        }
-        container->addChild(block, gameLayer::kBlockZ);
-        ++made;
-        changed += fixed;
-    }
-    if (skipped || changed)
-        QX_LOG_ERROR("game", "saved blocks: %d skipped, %d brought into range (damaged save file?)", skipped, changed);
-    return made;
 }

@@ -13,9 +13,6 @@
 #include "engine/base/Types.h"
 #include "engine/scene/Node.h"
 #include <deque>
-#include <rapidjson/document.h>
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
 
 namespace qx {
 class PhysicsBody;
@@ -63,31 +60,6 @@ public:
     // Unlists and removes the first item closer than 90 to position.
     static void removeNearBlock(const qx::Vec2& position);
 
-    // --- the in-game save file -------------------------------------------------------------
-    using JsonWriter = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
-    // Bounds of what a save file can make (a field never holds more than a few dozen blocks
-    // with numbers below a hundred; a damaged or forged file must not make more).
-    static constexpr int kMaxSavedBlocks = 512;
-    static constexpr int kMaxSavedNumber = 1000000;
-    static constexpr float kMaxSavedCoordinate = 100000.f; // |x|, |y| and |angle|
-    // Writes the member "blocks" into the open object of writer: an array with one object per
-    // listed block, in list order, members "type", "num", "maxvalue", "RotateDir" (integers),
-    // "posx", "posy" (the target position) and "angle" (the node's rotation in degrees) in
-    // this order. The three floating-point members are written in the form of C's "%g" (six
-    // significant digits, so 320.0 is 320); a value that is not finite is written as 0.
-    static void writeJsonData(JsonWriter& writer);
-    // Rebuilds the blocks of the member "blocks" of value and adds them to container at z 100
-    // in file order, so _blockList gets the saved order back. Nothing when value is not an
-    // object or "blocks" is not an array. Per element (an element that is not an object is
-    // skipped): "type" (default 1), "num" (1), "maxvalue" (3), "RotateDir" (0) as 32-bit
-    // integers, "posx", "posy", "angle" (0) as numbers; kind 2 box, 3 triangle, 4 more ball
-    // (its number is always 1), 5 diamond, 6 bomb, any other kind a circle. Values a field
-    // cannot hold are brought into range: the number to 1..kMaxSavedNumber, the max value to
-    // at most kMaxSavedNumber, coordinates and angle to +-kMaxSavedCoordinate. At most
-    // kMaxSavedBlocks are made. One error line per call when something was skipped or
-    // changed. Returns the number of blocks made.
-    static int makeFromJsonData(const rapidjson::Value& value, qx::Node* container);
-
     // --- per block -----------------------------------------------------------------------------
     // One ball hit: true while the block still stands, false when it broke.
     virtual bool collision(spBall* ball);
@@ -97,7 +69,7 @@ public:
 
     void showNumber();
     void showTouchAnimation();
-    // notify: report the end of the edge animation to gameLayer::decWaitAnimation.
+    // notify: report the end of the edge animation to the field (decWaitAnimation).
     void showBreakAnimation(bool notify);
     // Takes the body out of the world and unlists the block.
     void removeFromBlockList();

@@ -6,8 +6,9 @@
 #include "engine/physics/PhysicsBody.h"
 #include "engine/scene/RadialProgress.h"
 #include "engine/scene/Sprite.h"
+#include "game/SoundIds.h"
+#include "game/fieldEvents.h"
 #include "game/flow/GameManager.h"
-#include "game/gameLayer.h"
 #include "game/physicsManager.h"
 #include "game/spBombBadge.h"
 
@@ -18,9 +19,8 @@ constexpr float kShapeScale = 0.8f;
 constexpr std::uint8_t kShapeOpacity = 128;
 constexpr float kRingScale = 100.f / 108.f;
 constexpr float kBombPictureScale = 0.9f;
-constexpr int kTouchEffect = 503;
 const Color3B kDisabled(150, 150, 150);
-}
+} // namespace
 
 spBlockBomb* spBlockBomb::create(const Vec2& position, int number, int maxValue, int rotateDir, float angle) {
     return createWith<spBlockBomb>(position, number, maxValue, rotateDir, angle);
@@ -50,7 +50,8 @@ bool spBlockBomb::init(const Vec2& position, int number, int maxValue, int rotat
             shape->addChild(_bombPicture, 10);
         }
     }
-    if (number >= 1) _body = PhysicsBody::createCircle(50.f * kShapeScale, physicsManager::getPhysicsMaterialWithBlock());
+    if (number >= 1)
+        _body = PhysicsBody::createCircle(50.f * kShapeScale, physicsManager::getPhysicsMaterialWithBlock());
     initLast();
     if (number < 0) {
         _badge = spBombBadge::create();
@@ -73,11 +74,12 @@ void spBlockBomb::setBlockColor(const Color3B& colour) {
 bool spBlockBomb::collision(spBall* ball) {
     RefPtr<Node> keep(this);
     const Vec2 position = getPosition();
+    fieldEvents* field = fieldEvents::of(this); // a break takes the bomb off the field
     const bool standing = spBlockBase::collision(ball);
     if (!standing) {
-        if (gameLayer::_this) gameLayer::_this->bombFire(position);
+        if (field) field->bombFire(position);
     } else {
-        SoundManager::getInstance()->playEffect(kTouchEffect);
+        SoundManager::getInstance()->playEffect(SoundIds::kBlockTouch);
     }
     return standing;
 }
@@ -85,8 +87,10 @@ bool spBlockBomb::collision(spBall* ball) {
 void spBlockBomb::addBombChance() {
     RefPtr<Node> keep(this);
     removeFromBlockList();
-    if (gameLayer::_this) gameLayer::_this->addBombChance(this);
-    else removeFromParent();
+    if (fieldEvents* field = fieldEvents::of(this))
+        field->addBombChance(this);
+    else
+        removeFromParent();
 }
 
 void spBlockBomb::setBadgeCnt(std::uint64_t count) {

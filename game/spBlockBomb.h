@@ -1,6 +1,6 @@
 #pragma once
 // The bomb item: a half-transparent disc with a bomb and a ring; breaking it (number 1 for
-// every bomb of the field) explodes it through gameLayer::bombFire. A bomb that rises past the
+// every bomb of the field) explodes it through its field's bombFire. A bomb that rises past the
 // game-over line is collected as a bomb chance (addBombChance).
 //
 // A bomb created with a number below 0 is the picture of the bomb-chance button: it is not
@@ -10,7 +10,7 @@
 namespace qx {
 class RadialProgress;
 class Sprite;
-}
+} // namespace qx
 class spBombBadge;
 
 class spBlockBomb : public spBlockBase {

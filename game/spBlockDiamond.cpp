@@ -4,7 +4,7 @@
 #include "engine/physics/PhysicsBody.h"
 #include "engine/scene/RadialProgress.h"
 #include "engine/scene/Sprite.h"
-#include "game/gameLayer.h"
+#include "game/fieldEvents.h"
 #include "game/physicsManager.h"
 
 using namespace qx;
@@ -16,7 +16,7 @@ constexpr float kRingScale = 100.f / 108.f;
 constexpr float kJewelIconScale = 0.6f;
 constexpr float kJewelRise = 70.f;
 constexpr float kJewelSpeedY = 200.f;
-}
+} // namespace
 
 spBlockDiamond* spBlockDiamond::create(const Vec2& position, int number, int maxValue, int rotateDir, float angle) {
     return createWith<spBlockDiamond>(position, number, maxValue, rotateDir, angle);
@@ -63,13 +63,9 @@ float spBlockDiamond::jewelSpeedX(std::uint32_t draw) {
 
 bool spBlockDiamond::collision(spBall* ball) {
     RefPtr<Node> keep(this);
-    const Vec2 position = gameLayer::_this && getParent()
-                              ? gameLayer::_this->convertToNodeSpace(getParent()->convertToWorldSpace(getPosition()))
-                              : getPosition();
+    fieldEvents* field = fieldEvents::of(this); // a break takes the item off the field
+    const Vec2 position = field ? field->toFieldSpace(this) : getPosition();
     const bool standing = spBlockBase::collision(ball);
-    if (gameLayer::_this) {
-        gameLayer::_this->addJewel(Vec2(position.x, position.y + kJewelRise),
-                                   Vec2(jewelSpeedX(random32()), kJewelSpeedY));
-    }
+    if (field) field->addJewel(Vec2(position.x, position.y + kJewelRise), Vec2(jewelSpeedX(random32()), kJewelSpeedY));
     return standing;
 }

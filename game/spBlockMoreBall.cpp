@@ -5,7 +5,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/scene/Sprite.h"
-#include "game/gameLayer.h"
+#include "game/fieldEvents.h"
 #include "game/physicsManager.h"
 
 using namespace qx;
@@ -14,7 +14,7 @@ namespace {
 constexpr float kShapeScale = 0.5f;
 constexpr float kPulseSeconds = 0.34f;
 const Vec2 kNewBallTarget(0, 1000);
-}
+} // namespace
 
 spBlockMoreBall* spBlockMoreBall::create(const Vec2& position, int maxValue, int rotateDir, float angle) {
     return createWith<spBlockMoreBall>(position, maxValue, rotateDir, angle);
@@ -37,10 +37,9 @@ bool spBlockMoreBall::init(const Vec2& position, int maxValue, int rotateDir, fl
 
 bool spBlockMoreBall::collision(spBall* ball) {
     RefPtr<Node> keep(this);
-    const Vec2 position = gameLayer::_this && getParent()
-                              ? gameLayer::_this->convertToNodeSpace(getParent()->convertToWorldSpace(getPosition()))
-                              : getPosition();
+    fieldEvents* field = fieldEvents::of(this); // a break takes the item off the field
+    const Vec2 position = field ? field->toFieldSpace(this) : getPosition();
     const bool standing = spBlockBase::collision(ball);
-    if (!standing && gameLayer::_this) gameLayer::_this->addNewBall(position, kNewBallTarget);
+    if (!standing && field) field->addNewBall(position, kNewBallTarget);
     return standing;
 }

@@ -3,6 +3,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "game/flow/GameManager.h"
+#include "game/ui/LabelFactory.h"
 
 using namespace qx;
 
@@ -16,9 +17,8 @@ bool spHelpArrow::init() {
         arrow->setPosition(win.width / 2, win.height - 460);
         addChild(arrow, 100);
     }
-    Label* caption = Label::createWithSystemFont(LocalizeManager::getInstance()->getString("MSG_HELP_ARROW"),
-                                                 "Helvetica-Bold", gm->getFontSize(30), Size(),
-                                                 TextHAlignment::Center);
+    Label* caption = LabelFactory::create(LocalizeManager::getInstance()->getString("MSG_HELP_ARROW"),
+                                          gm->getFontSize(30), TextHAlignment::Center, LabelFactory::Weight::Bold);
     if (caption) {
         caption->setMaxLineWidth(win.width - 40);
         caption->setTextColor(Color4B(241, 193, 78, 255));

@@ -21,15 +21,16 @@
 
 namespace {
 constexpr int kGameLayerZ = 500;
+constexpr int kGameLayerTag = 500;
 constexpr int kOverlayZ = 1000;
 constexpr double kAnalyticsRepeatSeconds = 180;
 constexpr std::size_t kKeptAnalyticsHits = 64;
 constexpr std::int64_t kMinRewardAdsCnt = 5;
 
 constexpr GameManager::Language kLanguages[GameManager::kLanguageCount] = {
-    {"auto", "Auto"},     {"en", "English"},   {"ja", "日本語"},    {"ko", "한국어"},
-    {"es", "Español"},    {"pt", "Português"}, {"ru", "русский"},   {"de", "Deutsch"},
-    {"fr", "Français"},   {"it", "italiano"},  {"zh", "中国"}};
+    {"auto", "Auto"},   {"en", "English"},   {"ja", "日本語"},  {"ko", "한국어"},
+    {"es", "Español"},  {"pt", "Português"}, {"ru", "русский"}, {"de", "Deutsch"},
+    {"fr", "Français"}, {"it", "italiano"},  {"zh", "中国"}};
 
 // The texts' language of the process: switching the texts again to the same code would
 // reload every table for nothing.
@@ -44,7 +45,7 @@ std::uint8_t channel(float value) {
     if (!(value > 0.f)) return 0;
     return value >= 255.f ? 255 : std::uint8_t(value);
 }
-}
+} // namespace
 
 GameSettings& persistedGameSettings() { return *GameManager::getInstance(); }
 
@@ -78,12 +79,12 @@ void GameManager::resetForTesting() {
 }
 
 qx::Color3B GameManager::getNumberColor(int number) {
-    static const qx::Color3B kPalette[30] = {
-        {0, 224, 255}, {0, 255, 255}, {0, 255, 224}, {0, 255, 192}, {0, 255, 128}, {0, 255, 0},
-        {128, 255, 0}, {192, 255, 0}, {224, 255, 0}, {255, 255, 0}, {255, 224, 0}, {255, 192, 0},
-        {255, 160, 0}, {255, 128, 0}, {255, 64, 0},  {255, 0, 0},   {255, 0, 64},  {255, 0, 128},
-        {255, 0, 192}, {255, 0, 255}, {224, 0, 255}, {192, 0, 255}, {160, 0, 255}, {128, 0, 255},
-        {96, 0, 255},  {64, 0, 255},  {0, 0, 255},   {0, 64, 255},  {0, 128, 255}, {0, 192, 255}};
+    static const qx::Color3B kPalette[30] = {{0, 224, 255}, {0, 255, 255}, {0, 255, 224}, {0, 255, 192}, {0, 255, 128},
+                                             {0, 255, 0},   {128, 255, 0}, {192, 255, 0}, {224, 255, 0}, {255, 255, 0},
+                                             {255, 224, 0}, {255, 192, 0}, {255, 160, 0}, {255, 128, 0}, {255, 64, 0},
+                                             {255, 0, 0},   {255, 0, 64},  {255, 0, 128}, {255, 0, 192}, {255, 0, 255},
+                                             {224, 0, 255}, {192, 0, 255}, {160, 0, 255}, {128, 0, 255}, {96, 0, 255},
+                                             {64, 0, 255},  {0, 0, 255},   {0, 64, 255},  {0, 128, 255}, {0, 192, 255}};
     const int index = ((number % 30) + 30) % 30;
     return kPalette[index];
 }
@@ -147,9 +148,11 @@ void GameManager::closeCurrentOverlay() {
 
 void GameManager::changeScene(int screen, bool keep) {
     if (screen == _curScene) return;
-    if (screen != SCENE_GAMEOVER && gameLayer::_this) {
-        if (!keep) gameLayer::_this->removeFromParent(); // destroyed at once: nothing else holds it
-        else if (_curScene == SCENE_GAME) gameLayer::_this->selfPause();
+    if (gameLayer* field = getGameLayer(); screen != SCENE_GAMEOVER && field) {
+        if (!keep)
+            field->removeFromParent(); // destroyed at once: nothing else holds it
+        else if (_curScene == SCENE_GAME)
+            field->selfPause();
     }
     closeCurrentOverlay();
     _curScene = screen;
@@ -161,14 +164,18 @@ void GameManager::changeScene(int screen, bool keep) {
         overlay = overlayMain::create();
         if (mainScene::_this) mainScene::_this->setBackForMain();
         break;
-    case SCENE_SKIN: overlay = overlaySkin::create(); break;
-    case SCENE_OPTIONS: overlay = overlayOptions::create(); break;
+    case SCENE_SKIN:
+        overlay = overlaySkin::create();
+        break;
+    case SCENE_OPTIONS:
+        overlay = overlayOptions::create();
+        break;
     case SCENE_GAME:
-        if (!gameLayer::_this) {
+        if (gameLayer* shown = getGameLayer(); !shown) {
             if (gameLayer* field = gameLayer::create(_gameFilePath); field && _parentLayer)
-                _parentLayer->addChild(field, kGameLayerZ);
+                _parentLayer->addChild(field, kGameLayerZ, kGameLayerTag);
         } else if (keep) {
-            gameLayer::_this->selfResume();
+            shown->selfResume();
         }
         if (mainScene::_this) mainScene::_this->setBackForGame();
         break;
@@ -176,13 +183,20 @@ void GameManager::changeScene(int screen, bool keep) {
         overlay = overlayGameOver::create();
         if (mainScene::_this) mainScene::_this->setBackForGameOver();
         break;
-    case SCENE_MENU: overlay = overlayMenu::create(); break;
-    default: break;
+    case SCENE_MENU:
+        overlay = overlayMenu::create();
+        break;
+    default:
+        break;
     }
     if (overlay && _parentLayer) {
         _curOverlay = overlay;
         _parentLayer->addChild(overlay, kOverlayZ);
     }
+}
+
+gameLayer* GameManager::getGameLayer() const {
+    return _parentLayer ? dynamic_cast<gameLayer*>(_parentLayer->getChildByTag(kGameLayerTag)) : nullptr;
 }
 
 void GameManager::pushScene(int screen) {
@@ -259,9 +273,11 @@ int GameManager::getAnalyticsBucket(std::uint64_t n) {
 void GameManager::sendAnalytics() {
     const int bucket = getAnalyticsBucket(getRewardViewCnt());
     // A steady clock: a wall clock set back would silence the event until it caught up.
-    const double now = _analyticsClock ? _analyticsClock()
-                                       : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    if (bucket == _lastAnalyticsBucket && _lastAnalyticsSeconds >= 0 && now - _lastAnalyticsSeconds < kAnalyticsRepeatSeconds)
+    const double now = _analyticsClock
+                           ? _analyticsClock()
+                           : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (bucket == _lastAnalyticsBucket && _lastAnalyticsSeconds >= 0 &&
+        now - _lastAnalyticsSeconds < kAnalyticsRepeatSeconds)
         return;
     _lastAnalyticsBucket = bucket;
     _lastAnalyticsSeconds = now;

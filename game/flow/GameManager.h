@@ -20,6 +20,7 @@ namespace qx {
 class Node;
 }
 class baseOverlay;
+class gameLayer;
 
 class GameManager : public qx::Ref, public Singleton<GameManager>, public GameSettings {
 public:
@@ -49,6 +50,10 @@ public:
     baseOverlay* getCurOverlay() const { return _curOverlay; }
     qx::Node* getParentLayer() const { return _parentLayer; }
     void setParentLayer(qx::Node* layer) { _parentLayer = layer; }
+    // The play field in the parent layer: built when the game screen shows, kept under the
+    // game-over screen and under screens pushed over it; null once removed (or when there is
+    // no parent layer).
+    gameLayer* getGameLayer() const;
     const std::string& getGameFilePath() const { return _gameFilePath; }
 
     // Window size in design points (all layout measures the screen with it).

@@ -16,11 +16,12 @@
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "game/SoundIds.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/mainScene.h"
-#include "game/gameLayer.h"
 #include "game/flow/privateInfo.h"
 #include "game/flow/publicInfo.h"
+#include "game/gameSaveFile.h"
 #include "game/ui/alertBox.h"
 #include <algorithm>
 #include <cstdlib>
@@ -28,7 +29,6 @@
 using namespace qx;
 
 namespace {
-constexpr int kMusicId = 100;
 constexpr int kDimming = 160;
 
 // A decimal field, or 0 when it is not a number.
@@ -38,7 +38,7 @@ long long versionField(const std::vector<std::string>& fields, std::size_t i) {
         if (c < '0' || c > '9') return 0;
     return std::atoll(fields[i].c_str());
 }
-}
+} // namespace
 
 Scene* introScene::createScene() {
     Scene* scene = Scene::create();
@@ -58,7 +58,7 @@ bool introScene::init() {
     PathManager::getInstance()->reportUnwritableFolders();
     privateInfo().load();
     publicInfo().load();
-    gameLayer::checkSavePointFiles();
+    gameSaveFile::checkSavePointFiles();
     appHooks().ready();
     const Size win = gm->getWinSize();
     ColorLayer* layout = ColorLayer::create(Color4B(255, 255, 255, 255), win.width, win.height);
@@ -133,6 +133,6 @@ void introScene::replaceMainScene() {
     _adsManager::getInstance()->connectVideoAds();
     GameManager::getInstance()->connectGameCenter(false, [](bool) {
         if (Scene* scene = mainScene::createScene()) Engine::getInstance()->replaceScene(scene);
-        SoundManager::getInstance()->playBgm(kMusicId, true);
+        SoundManager::getInstance()->playBgm(SoundIds::kGameBgm, true);
     });
 }

@@ -1,13 +1,14 @@
 #include "game/flow/mainScene.h"
 #include "_common/LocalizeManager.h"
-#include "engine/base/RefPtr.h"
 #include "_common/SoundManager.h"
 #include "engine/actions/FadeTo.h"
+#include "engine/base/RefPtr.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Scene.h"
+#include "game/SoundIds.h"
 #include "game/flow/GameManager.h"
 #include "game/gameLayer.h"
 #include "game/physicsManager.h"
@@ -24,11 +25,10 @@ constexpr int kTintZ = 1;
 constexpr float kCheckInterval = 0.1f;
 constexpr float kSlowRate = 42.f;
 constexpr int kMinParticles = 10;
-constexpr int kClickEffect = 500;
 
 // Process-wide, like the scene itself: made once and kept.
 RefPtr<ParticleSystem> _particle;
-}
+} // namespace
 
 ParticleSystem* mainScene::getParticle() { return _particle.get(); }
 
@@ -51,6 +51,9 @@ mainScene::mainScene() {
 
 mainScene::~mainScene() {
     if (_this == this) _this = nullptr;
+    // The screens and the play field are looked for in the parent layer: never in a dead one.
+    GameManager* gm = GameManager::getInstance();
+    if (gm->getParentLayer() == this) gm->setParentLayer(nullptr);
 }
 
 void mainScene::resetForTesting() { _particle = nullptr; }
@@ -158,11 +161,20 @@ void mainScene::setBackForBlockBreak() {
 
 void mainScene::onAndroidBackPress() {
     GameManager* gm = GameManager::getInstance();
-    if (alertBox::_this) { alertBox::_this->onAndroidBackPress(); return; }
-    if (languagePopup::_this) { languagePopup::_this->onClose(); return; }
-    if (gm->closePopupScene()) { SoundManager::getInstance()->playEffect(kClickEffect); return; }
+    if (alertBox::_this) {
+        alertBox::_this->onAndroidBackPress();
+        return;
+    }
+    if (languagePopup::_this) {
+        languagePopup::_this->onClose();
+        return;
+    }
+    if (gm->closePopupScene()) {
+        SoundManager::getInstance()->playEffect(SoundIds::kClick);
+        return;
+    }
     if (gm->getCurScene() == SCENE_GAME) {
-        if (gameLayer::_this) gameLayer::_this->onAndroidBackPress();
+        if (gameLayer* field = gm->getGameLayer()) field->onAndroidBackPress();
         return;
     }
     if (gm->getCurScene() != SCENE_GAMEOVER) {
@@ -171,6 +183,6 @@ void mainScene::onAndroidBackPress() {
         box->addBtn(1, [] { Engine::getInstance()->end(); });
         return;
     }
-    SoundManager::getInstance()->playEffect(kClickEffect);
+    SoundManager::getInstance()->playEffect(SoundIds::kClick);
     gm->changeScene(SCENE_MAIN, false);
 }

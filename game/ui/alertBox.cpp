@@ -1,13 +1,12 @@
 #include "game/ui/alertBox.h"
 #include "_common/SoundManager.h"
 #include "engine/base/RefPtr.h"
+#include "game/SoundIds.h"
 #include "game/flow/GameManager.h"
 #include <algorithm>
 
 namespace {
 constexpr int kAlertZ = 10000000;
-constexpr int kClickEffect = 500;
-constexpr int kOpenEffect = 505;
 }
 
 alertBox* alertBox::create(const std::string& text, int dimming) { return createWith<alertBox>(text, dimming); }
@@ -20,7 +19,7 @@ bool alertBox::init(const std::string& text, int dimming) {
     _text = text;
     _dimming = std::clamp(dimming, 0, 255);
     if (qx::Node* parent = GameManager::getInstance()->getParentLayer()) parent->addChild(this, kAlertZ);
-    SoundManager::getInstance()->playEffect(kOpenEffect);
+    SoundManager::getInstance()->playEffect(SoundIds::kOpenMsgBox);
     return true;
 }
 
@@ -36,7 +35,8 @@ void alertBox::removeBtn(int kind) {
 
 std::vector<int> alertBox::buttonKinds() const {
     std::vector<int> kinds;
-    for (const Button& b : _buttons) kinds.push_back(b.kind);
+    for (const Button& b : _buttons)
+        kinds.push_back(b.kind);
     return kinds;
 }
 
@@ -52,7 +52,7 @@ void alertBox::onClick(int kind) {
 }
 
 void alertBox::onClose() {
-    SoundManager::getInstance()->playEffect(kClickEffect);
+    SoundManager::getInstance()->playEffect(SoundIds::kClick);
     if (_this == this) _this = nullptr;
     removeFromParent();
 }

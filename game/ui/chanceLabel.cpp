@@ -4,8 +4,8 @@
 #include "engine/actions/RepeatForever.h"
 #include "engine/scene/Label.h"
 #include "game/flow/GameManager.h"
-#include "game/gameLayer.h"
 #include "game/spBlockBomb.h"
+#include "game/ui/LabelFactory.h"
 
 using namespace qx;
 
@@ -28,8 +28,7 @@ bool chanceLabel::init() {
         _bomb->setScale(0.8f);
         addChild(_bomb, 100);
     }
-    _caption = Label::createWithSystemFont("", "Helvetica", GameManager::getInstance()->getFontSize(20), Size(),
-                                           TextHAlignment::Center);
+    _caption = LabelFactory::create("", GameManager::getInstance()->getFontSize(20), TextHAlignment::Center);
     if (_caption) {
         _caption->setColor(Color3B(240, 240, 60));
         _caption->setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -46,6 +45,7 @@ bool chanceLabel::init() {
 
 void chanceLabel::refreshLocalize() {
     if (!_caption) return;
+    LabelFactory::refreshFont(_caption);
     _caption->setString(LocalizeManager::getInstance()->getString("TEXT_BOMB_CHANCE"));
     // A long caption is shrunk to the button's width rather than cut off.
     const float width = _caption->getContentSize().width;
@@ -68,10 +68,14 @@ bool chanceLabel::setEnable(bool enable) {
         _bomb->setVisible(true);
     }
     _wanted = enable;
-    if (!enable) _chanceEnabled = false;
-    else if (_chances != 0) _chanceEnabled = true;
-    else if (_bomb && _bomb->hasAdsTimer()) _chanceEnabled = false;
-    else _chanceEnabled = chkAdsAvaiable();
+    if (!enable)
+        _chanceEnabled = false;
+    else if (_chances != 0)
+        _chanceEnabled = true;
+    else if (_bomb && _bomb->hasAdsTimer())
+        _chanceEnabled = false;
+    else
+        _chanceEnabled = chkAdsAvaiable();
     if (_bomb) _bomb->setEnable(_chanceEnabled);
     return _chanceEnabled;
 }
@@ -86,7 +90,7 @@ void chanceLabel::onClick() {
         _bomb->stopAllActions();
         _bomb->setVisible(true);
     }
-    if (_chances != 0 && gameLayer::_this) gameLayer::_this->useBombChance(true);
+    if (_chances != 0 && _useHandler) _useHandler(true);
 }
 
 void chanceLabel::focusAnimation() {
@@ -94,6 +98,5 @@ void chanceLabel::focusAnimation() {
 }
 
 void chanceLabel::useChance() {
-    if (!gameLayer::_this) return;
-    gameLayer::_this->useBombChance(_chances != 0);
+    if (_useHandler) _useHandler(_chances != 0);
 }

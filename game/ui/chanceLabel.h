@@ -1,9 +1,12 @@
 #pragma once
 // The bomb-chance button (120 x 120): a bomb with the chance count on its badge and the
-// caption "TEXT_BOMB_CHANCE". A tap while enabled drops a bomb (gameLayer::useBombChance).
+// caption "TEXT_BOMB_CHANCE". A tap while enabled drops a bomb through the use handler (the
+// play field's useBombChance).
 // Rewarded videos are not offered yet: with no chance left the button stays disabled.
 #include "_common/widgets/spriteButton.h"
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace qx {
 class Label;
@@ -14,6 +17,10 @@ class chanceLabel : public spriteButton {
 public:
     static inline chanceLabel* _this = nullptr;
     static chanceLabel* create();
+
+    // spend: a chance is used (false: a free bomb, after a rewarded video).
+    using UseHandler = std::function<void(bool spend)>;
+    void setUseHandler(UseHandler handler) { _useHandler = std::move(handler); }
 
     // Shows count on the badge (pulsing when animate) and re-enables (setEnable(true)).
     void setChanceCnt(std::uint64_t count, bool animate);
@@ -38,9 +45,10 @@ protected:
     bool init() override;
 
 private:
-    spBlockBomb* _bomb = nullptr;   // a child
-    qx::Label* _caption = nullptr;  // a child
+    spBlockBomb* _bomb = nullptr;  // a child
+    qx::Label* _caption = nullptr; // a child
     std::uint64_t _chances = 0;
     bool _chanceEnabled = false;
     bool _wanted = false;
+    UseHandler _useHandler;
 };

@@ -4,6 +4,7 @@
 #include "engine/actions/Blink.h"
 #include "engine/scene/Label.h"
 #include "game/flow/GameManager.h"
+#include "game/ui/LabelFactory.h"
 #include <algorithm>
 
 using namespace qx;
@@ -11,7 +12,7 @@ using namespace qx;
 namespace {
 const Color3B kColour(251, 134, 13);
 constexpr float kMaxWidth = 330.f;
-}
+} // namespace
 
 highScoreLabel* highScoreLabel::create() { return createWith<highScoreLabel>(); }
 
@@ -19,8 +20,8 @@ bool highScoreLabel::init() {
     if (!Node::init()) return false;
     setAnchorPoint(Vec2(0.5f, 0.5f));
     const float size = GameManager::getInstance()->getFontSize(22);
-    _best = Label::createWithSystemFont("", "Helvetica", size);
-    _perfect = Label::createWithSystemFont("", "Helvetica", size);
+    _best = LabelFactory::create("", size);
+    _perfect = LabelFactory::create("", size);
     if (!_best || !_perfect) return false;
     _best->setColor(kColour);
     _best->setAnchorPoint(Vec2(0, 0.5f));
@@ -30,6 +31,12 @@ bool highScoreLabel::init() {
     addChild(_perfect);
     refresh(0);
     return true;
+}
+
+void highScoreLabel::refreshLocalize() {
+    LabelFactory::refreshFont(_best);
+    LabelFactory::refreshFont(_perfect);
+    refresh(0);
 }
 
 void highScoreLabel::refresh(int blink) {

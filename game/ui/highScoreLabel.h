@@ -17,7 +17,7 @@ public:
     void refresh(int blink);
     void chkScore(std::uint64_t score);
     void chkPerfect(std::uint64_t perfect);
-    void refreshLocalize() { refresh(0); }
+    void refreshLocalize();
     qx::Label* getBestText() const { return _best; }
     qx::Label* getPerfectText() const { return _perfect; }
 

@@ -1,13 +1,10 @@
 #include "game/ui/menuLabel.h"
 #include "_common/SoundManager.h"
 #include "engine/scene/Sprite.h"
+#include "game/SoundIds.h"
 #include "game/flow/GameManager.h"
 
 using namespace qx;
-
-namespace {
-constexpr int kClickEffect = 500;
-}
 
 menuLabel* menuLabel::create() { return createWith<menuLabel>(); }
 
@@ -22,6 +19,6 @@ bool menuLabel::init() {
 }
 
 void menuLabel::onClick() {
-    SoundManager::getInstance()->playEffect(kClickEffect);
+    SoundManager::getInstance()->playEffect(SoundIds::kClick);
     GameManager::getInstance()->pushScene(SCENE_MENU);
 }

@@ -2,22 +2,20 @@
 #include "_common/LocalizeManager.h"
 #include "_common/SoundManager.h"
 #include "_common/StrUtil.h"
-#include "engine/core/Engine.h"
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/EventListener.h"
 #include "engine/actions/FadeTo.h"
 #include "engine/actions/RepeatForever.h"
 #include "engine/actions/Sequence.h"
+#include "engine/core/Engine.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListener.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
+#include "game/SoundIds.h"
 #include "game/flow/GameManager.h"
+#include "game/ui/LabelFactory.h"
 #include "game/ui/uiFontLabel.h"
 
 using namespace qx;
-
-namespace {
-constexpr int kClickEffect = 500;
-}
 
 bool overlayMain::init() {
     if (!baseOverlay::init()) return false;
@@ -34,8 +32,8 @@ bool overlayMain::init() {
             addChild(best, 10);
         }
     }
-    Label* hint = Label::createWithSystemFont(LocalizeManager::getInstance()->getString("TEXT_PLAY"), "Helvetica",
-                                              gm->getFontSize(40), Size(), TextHAlignment::Center);
+    Label* hint = LabelFactory::create(LocalizeManager::getInstance()->getString("TEXT_PLAY"), gm->getFontSize(40),
+                                       TextHAlignment::Center);
     if (hint) {
         hint->setColor(Color3B(240, 240, 240));
         hint->setPosition(win.width / 2, win.height / 2 - 120);
@@ -51,7 +49,7 @@ bool overlayMain::init() {
 }
 
 void overlayMain::onPlay() {
-    SoundManager::getInstance()->playEffect(kClickEffect);
+    SoundManager::getInstance()->playEffect(SoundIds::kClick);
     GameManager* gm = GameManager::getInstance();
     gm->setGameContinueMode(false);
     gm->startGame(-1, "");

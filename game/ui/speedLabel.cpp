@@ -4,8 +4,10 @@
 #include "_common/StrUtil.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
+#include "game/SoundIds.h"
 #include "game/flow/GameManager.h"
 #include "game/physicsManager.h"
+#include "game/ui/LabelFactory.h"
 #include <algorithm>
 
 using namespace qx;
@@ -15,8 +17,7 @@ const Color3B kArrowOff(60, 60, 60);
 const Color3B kTextColour(240, 240, 60);
 constexpr float kArrowX[5] = {54, 97, 140, 183, 226};
 constexpr const char* kArrowKey = "speedLabel.arrow";
-constexpr int kClickEffect = 500;
-}
+} // namespace
 
 speedLabel* speedLabel::create() { return createWith<speedLabel>(); }
 
@@ -29,7 +30,7 @@ bool speedLabel::init() {
     if (!spriteButton::init(Size(280, 220), nullptr)) return false;
     setAnchorPoint(Vec2(1, 0.5f));
     GameManager* gm = GameManager::getInstance();
-    _text = Label::createWithSystemFont("", "Helvetica", gm->getFontSize(46));
+    _text = LabelFactory::create("", gm->getFontSize(46));
     _text->setColor(kTextColour);
     _text->setAnchorPoint(Vec2(0.5f, 0));
     _text->setPosition(140, 115);
@@ -47,7 +48,7 @@ bool speedLabel::init() {
     setScale(0.5f);
     refresh();
     setTouchEndedHandler([](spriteButton* button) {
-        SoundManager::getInstance()->playEffect(kClickEffect);
+        SoundManager::getInstance()->playEffect(SoundIds::kClick);
         static_cast<speedLabel*>(button)->speedUp();
         GameManager::getInstance()->showFullAds(true);
     });
@@ -55,9 +56,15 @@ bool speedLabel::init() {
     return true;
 }
 
+void speedLabel::refreshLocalize() {
+    LabelFactory::refreshFont(_text);
+    refresh();
+}
+
 void speedLabel::refresh() {
     const double speed = GameManager::getInstance()->getPlaySpeed();
-    _text->setString(StrUtil::format("%s x%.1f", LocalizeManager::getInstance()->getString("TEXT_SPEED").c_str(), speed));
+    _text->setString(
+        StrUtil::format("%s x%.1f", LocalizeManager::getInstance()->getString("TEXT_SPEED").c_str(), speed));
     const float width = _text->getContentSize().width;
     _text->setScale(width > 280 ? 280 / width : 1.0f);
     const double factor = 2.0 * speed;

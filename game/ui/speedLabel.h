@@ -11,7 +11,7 @@
 namespace qx {
 class Label;
 class Sprite;
-}
+} // namespace qx
 
 class speedLabel : public spriteButton {
 public:
@@ -26,7 +26,7 @@ public:
     void showArrow();
     // speed + 0.5, back to 1.0 above 2.0; then refresh.
     void speedUp();
-    void refreshLocalize() { refresh(); }
+    void refreshLocalize();
     int getLitArrow() const { return _litArrow; }
 
 protected:
@@ -34,7 +34,7 @@ protected:
     bool init();
 
 private:
-    qx::Label* _text = nullptr;       // a child
-    qx::Sprite* _arrows[5] = {};      // children
+    qx::Label* _text = nullptr;  // a child
+    qx::Sprite* _arrows[5] = {}; // children
     int _litArrow = -1;
 };

@@ -28,7 +28,7 @@ constexpr float kAimDistance = 220.f;
 // Flight prediction: steps of simulated time, the ball's radius, restitution off a wall.
 constexpr float kPredictStep = 0.02f;
 constexpr int kPredictSteps = 400;
-constexpr float kWallBounce = 0.8f;   // ball 0.8 x wall 1.0
+constexpr float kWallBounce = 0.8f; // ball 0.8 x wall 1.0
 constexpr int kPredictBounces = 8;
 constexpr float kSurfaceGap = 1.5f;
 // Frames between retries when a touch did not take, and between taps on other screens.
@@ -46,13 +46,17 @@ float radians(float degrees) { return degrees * 3.14159265358979f / 180.f; }
 
 int kindRank(int kind) {
     switch (kind) {
-    case spBlockBase::TYPE_MORE_BALL: return 3;
-    case spBlockBase::TYPE_DIAMOND: return 2;
-    case spBlockBase::TYPE_BOMB: return 1;
-    default: return 0;
+    case spBlockBase::TYPE_MORE_BALL:
+        return 3;
+    case spBlockBase::TYPE_DIAMOND:
+        return 2;
+    case spBlockBase::TYPE_BOMB:
+        return 1;
+    default:
+        return 0;
     }
 }
-}
+} // namespace
 
 AutoPlayer::AutoPlayer(Options options) : _options(options) {}
 
@@ -69,7 +73,8 @@ void AutoPlayer::start() {
 
 std::vector<float> AutoPlayer::candidateAngles() {
     std::vector<float> angles;
-    for (float a = 96; a <= 264.5f; a += 4) angles.push_back(a);
+    for (float a = 96; a <= 264.5f; a += 4)
+        angles.push_back(a);
     return angles;
 }
 
@@ -165,7 +170,7 @@ float AutoPlayer::chooseAngle(const gameLayer& field) {
 }
 
 bool AutoPlayer::shouldDropBomb(const gameLayer& field) {
-    const chanceLabel* button = field.getChanceButton();
+    const chanceLabel* button = field.getHud().getChanceButton();
     if (!button || !button->isChanceEnabled() || button->getChanceCnt() == 0) return false;
     for (const spBlockBase* b : spBlockBase::_blockList)
         if (b->isNumbered() && b->isInDangerRow()) return true;
@@ -175,15 +180,18 @@ bool AutoPlayer::shouldDropBomb(const gameLayer& field) {
 void AutoPlayer::queueTouch(int kind, const Vec2& design) {
     Engine* engine = Engine::getInstance();
     const Vec2 window = engine->getView()->designToWindow(design);
-    if (kind == Began) engine->queueTouchBegan(kTouchId, window);
-    else if (kind == Moved) engine->queueTouchMoved(kTouchId, window);
-    else engine->queueTouchEnded(kTouchId, window);
+    if (kind == Began)
+        engine->queueTouchBegan(kTouchId, window);
+    else if (kind == Moved)
+        engine->queueTouchMoved(kTouchId, window);
+    else
+        engine->queueTouchEnded(kTouchId, window);
 }
 
 void AutoPlayer::update() {
     if (_finished) return;
     GameManager* gm = GameManager::getInstance();
-    gameLayer* field = gameLayer::_this;
+    gameLayer* field = gm->getGameLayer();
     if (field != _field) {
         // A new play field (or none): nothing of the old one is counted further.
         _field = field;
@@ -245,7 +253,7 @@ void AutoPlayer::update() {
             // A block in the danger row: drop a bomb over the top rows first (the button's tap),
             // and aim once it has landed.
             _bombPhase = field->getAimingPhases();
-            const Vec2 at = field->getChanceButton()->getPosition();
+            const Vec2 at = field->getHud().getChanceButton()->getPosition();
             queueTouch(Began, at);
             queueTouch(Ended, at);
             _waitFrames = kBombLandingFrames;
@@ -280,8 +288,8 @@ void AutoPlayer::finish() {
 }
 
 std::string AutoPlayer::summaryLine() const {
-    const gameLayer* field = gameLayer::_this;
     GameManager* gm = GameManager::getInstance();
+    const gameLayer* field = gm->getGameLayer();
     savePointData record;
     bool gameOver = false;
     if (field) {
@@ -296,8 +304,8 @@ std::string AutoPlayer::summaryLine() const {
         (unsigned long long)_turns, (unsigned long long)record.step, (unsigned long long)record.score,
         (unsigned long long)gm->getHighScore(), int(record.ballCnt), (unsigned long long)record.perfect,
         (unsigned long long)gm->getJewelCnt(), gameOver ? "true" : "false",
-        field && field->isResumed() ? "true" : "false",
-        (unsigned long long)Engine::getInstance()->getFrameCount(), seconds);
+        field && field->isResumed() ? "true" : "false", (unsigned long long)Engine::getInstance()->getFrameCount(),
+        seconds);
 }
 
 void AutoPlayer::printSummary() {

@@ -39,7 +39,7 @@ protected:
         qx::unseedRandom();
     }
     static GameManager* gm() { return GameManager::getInstance(); }
-    static gameLayer* field() { return gameLayer::_this; }
+    static gameLayer* field() { return gm()->getGameLayer(); }
 
     // The main scene with its physics world, showing the main menu.
     void runMainScene() {
@@ -56,8 +56,7 @@ protected:
         ASSERT_TRUE(runUntil([] { return field()->isAiming(); }, 600));
     }
     // Steps frames until done() or maxFrames; true when done() held.
-    template <class F>
-    bool runUntil(F done, int maxFrames) {
+    template <class F> bool runUntil(F done, int maxFrames) {
         for (int i = 0; i < maxFrames; ++i) {
             if (done()) return true;
             step(1, kFrame);
@@ -83,9 +82,8 @@ protected:
     bool playTurn(const qx::Vec2& target, int maxFrames = 60 * 120) {
         shoot(target);
         const std::uint64_t phases = field()->getAimingPhases();
-        return runUntil([phases] {
-            return !field() || field()->isGameOver() || field()->getAimingPhases() > phases;
-        }, maxFrames);
+        return runUntil([phases] { return !field() || field()->isGameOver() || field()->getAimingPhases() > phases; },
+                        maxFrames);
     }
 
     qx::test::TempDir dataDir;

@@ -32,8 +32,7 @@ protected:
             b->removeFromParent();
         AutoreleasePool::drain();
     }
-    template <class T>
-    T* put(T* block) {
+    template <class T> T* put(T* block) {
         field()->getBlockContainer()->addChild(block, 100);
         return block;
     }
@@ -85,7 +84,8 @@ TEST_F(BlocksTest, EveryNumberedBlockScoresItsStartingNumber) {
     spBlockBox* box = put(spBlockBox::create(Vec2(320, 500), 6, -1, -1, 0));
     RefPtr<spBlockBox> keep(box);
     int hits = 0;
-    while (box->collision(ball)) ++hits;
+    while (box->collision(ball))
+        ++hits;
     EXPECT_EQ(hits, 5);
     EXPECT_EQ(field()->getTurnScore(), 6);
     EXPECT_EQ(box->getMaxValue(), 6) << "max value 0 or less takes the number";
@@ -111,7 +111,8 @@ TEST_F(BlocksTest, TurningShapesStartAtTheirAngleAndKeepTheNumberUpright) {
     }
     // A negative direction picks one of the two at random.
     std::set<int> seen;
-    for (int i = 0; i < 20; ++i) seen.insert(put(spBlockBox::create(Vec2(100, 300), 2, -1, -1, 0))->getRotateDir());
+    for (int i = 0; i < 20; ++i)
+        seen.insert(put(spBlockBox::create(Vec2(100, 300), 2, -1, -1, 0))->getRotateDir());
     EXPECT_EQ(seen, (std::set<int>{0, 1}));
 }
 
@@ -204,7 +205,7 @@ TEST_F(BlocksTest, ItemsRisenAboveTheLineGoAndBombsBecomeChances) {
     spBlockCircle* stays = put(spBlockCircle::create(Vec2(100, 300), 2, -1, -1, 0));
     RefPtr<spBlockMoreBall> keepItem(item);
     RefPtr<spBlockBomb> keepBomb(bomb);
-    const std::uint64_t chances = field()->getBombChances();
+    const std::uint64_t chances = field()->getBombs().getBombChances();
     EXPECT_FALSE(spBlockBase::moveAllBlocks(0.5f, line)) << "items do not end the game";
     EXPECT_TRUE(item->isListed()) << "still moving";
     step(32); // the 0.5 s move
@@ -215,8 +216,8 @@ TEST_F(BlocksTest, ItemsRisenAboveTheLineGoAndBombsBecomeChances) {
     EXPECT_EQ(bomb->getPhysicsBody(), nullptr);
     step(25);
     EXPECT_EQ(bomb->getParent(), nullptr);
-    EXPECT_EQ(field()->getBombChances(), chances + 1);
-    EXPECT_EQ(field()->getChanceButton()->getChanceCnt(), chances + 1);
+    EXPECT_EQ(field()->getBombs().getBombChances(), chances + 1);
+    EXPECT_EQ(field()->getHud().getChanceButton()->getChanceCnt(), chances + 1);
     EXPECT_TRUE(stays->isListed());
 }
 
@@ -229,21 +230,23 @@ TEST_F(BlocksTest, TheDangerRowWarningsAndTheirResult) {
         int balls;
         bool result;
     } cases[] = {
-        {{{W / 2 - 189, 3}}, 5, false},                   // left only, weak
-        {{{W / 2 - 189, 9}}, 5, true},                    // the only one, but stronger than the balls
-        {{{W / 2 + 189, 2}}, 5, false},                   // right only, weak
-        {{{W / 2 - 189, 2}, {W / 2 + 189, 2}}, 5, true},  // both sides
-        {{{W / 2, 2}, {W / 2 + 189, 2}}, 5, false},       // the middle is neither side
+        {{{W / 2 - 189, 3}}, 5, false},                  // left only, weak
+        {{{W / 2 - 189, 9}}, 5, true},                   // the only one, but stronger than the balls
+        {{{W / 2 + 189, 2}}, 5, false},                  // right only, weak
+        {{{W / 2 - 189, 2}, {W / 2 + 189, 2}}, 5, true}, // both sides
+        {{{W / 2, 2}, {W / 2 + 189, 2}}, 5, false},      // the middle is neither side
         {{}, 1, false},
     };
     for (const Case& c : cases) {
         clearBlocks();
         std::vector<spBlockBase*> warned;
-        for (auto [x, number] : c.warned) warned.push_back(put(spBlockCircle::create(Vec2(x, base), number, -1, -1, 0)));
+        for (auto [x, number] : c.warned)
+            warned.push_back(put(spBlockCircle::create(Vec2(x, base), number, -1, -1, 0)));
         spBlockBase* below = put(spBlockCircle::create(Vec2(W / 2, base - 1), 50, -1, -1, 0));
         spBlockBase* item = put(spBlockMoreBall::create(Vec2(100, base + 5), -1, -1, 0));
         EXPECT_EQ(spBlockBase::showAllLastBlockAnimation(c.balls), c.result) << c.warned.size() << " " << c.balls;
-        for (spBlockBase* b : warned) EXPECT_TRUE(b->isInDangerRow());
+        for (spBlockBase* b : warned)
+            EXPECT_TRUE(b->isInDangerRow());
         EXPECT_FALSE(below->isInDangerRow()) << "below the danger base";
         EXPECT_FALSE(item->isInDangerRow()) << "items are never warned";
     }
@@ -286,8 +289,8 @@ TEST_F(BlocksTest, ABombBreaksTheNumberedBlocksInReachWithACountdownThatScoresEv
     EXPECT_FALSE(bomb->collision(ball));
     EXPECT_GE(sound()->effectsPlayed(), effects + 3) << "the blast, then a countdown tick of each block";
     EXPECT_EQ(sound()->lastEffect(), 512);
-    EXPECT_EQ(field()->getPendingAnimations(), 2) << "two blocks within 306";
-    EXPECT_NE(field()->getExplosion(), nullptr);
+    EXPECT_EQ(field()->getBombs().getPendingAnimations(), 2) << "two blocks within 306";
+    EXPECT_NE(field()->getBombs().getExplosion(), nullptr);
     EXPECT_FALSE(nearA->isListed());
     EXPECT_FALSE(nearB->isListed());
     EXPECT_EQ(nearA->getPhysicsBody() == nullptr || nearA->getPhysicsBody()->getWorld() == nullptr, true);
@@ -297,12 +300,12 @@ TEST_F(BlocksTest, ABombBreaksTheNumberedBlocksInReachWithACountdownThatScoresEv
     field()->touchReadyWithDelay(0.1f);
     EXPECT_TRUE(field()->isTurnEndPending());
     EXPECT_TRUE(field()->isTurnEndArmed());
-    ASSERT_TRUE(runUntil([] { return field()->getPendingAnimations() <= 0; }, 300));
+    ASSERT_TRUE(runUntil([] { return field()->getBombs().getPendingAnimations() <= 0; }, 300));
     EXPECT_EQ(field()->getTurnScore(), 7 + 40) << "every point of both countdowns";
     EXPECT_FALSE(field()->isTurnEndArmed()) << "the pending turn end went on";
     EXPECT_EQ(nearA->getParent(), nullptr);
     EXPECT_EQ(nearB->getParent(), nullptr);
-    EXPECT_EQ(field()->getExplosion(), nullptr);
+    EXPECT_EQ(field()->getBombs().getExplosion(), nullptr);
 }
 
 TEST_F(BlocksTest, ABombedBlockScoresExactlyItsNumber) {
@@ -312,7 +315,7 @@ TEST_F(BlocksTest, ABombedBlockScoresExactlyItsNumber) {
         field()->addScore(-field()->getTurnScore());
         spBlockCircle* block = put(spBlockCircle::create(Vec2(320, 400), number, -1, -1, 0));
         RefPtr<Node> keep(block);
-        field()->setPendingAnimations(1);
+        field()->bombs().setPendingAnimations(1);
         EXPECT_EQ(block->breakForce(), number);
         EXPECT_FALSE(block->getShape()->isVisible());
         ASSERT_TRUE(runUntil([&] { return block->getParent() == nullptr; }, 600)) << number;

@@ -2,6 +2,7 @@
 // switch and getDur, the best line, the jewel counter and the bomb-chance button.
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Label.h"
+#include "game/gameHud.h"
 #include "game/spBlockBomb.h"
 #include "game/spBombBadge.h"
 #include "game/ui/chanceLabel.h"
@@ -22,8 +23,7 @@ protected:
         GameFieldTest::SetUp();
         runMainScene();
     }
-    template <class T>
-    T* add(T* node) {
+    template <class T> T* add(T* node) {
         mainScene::_this->addChild(node, 5000);
         return node;
     }
@@ -34,7 +34,7 @@ TEST_F(HudWidgetsTest, FontTypesCarryTheirColourAndBaseScale) {
         int type;
         Color3B colour;
         float base;
-    } cases[] = {{1, {10, 10, 10}, 0.6f},    {2, {240, 240, 240}, 0.36f}, {3, {240, 240, 240}, 3.0f},
+    } cases[] = {{1, {10, 10, 10}, 0.6f},     {2, {240, 240, 240}, 0.36f}, {3, {240, 240, 240}, 3.0f},
                  {4, {240, 240, 240}, 0.72f}, {5, {250, 130, 0}, 0.3f},    {6, {240, 240, 240}, 0.8f},
                  {7, {251, 134, 13}, 0.34f},  {9, {255, 255, 255}, 1.0f}};
     for (const Case& c : cases) {
@@ -109,7 +109,7 @@ TEST_F(HudWidgetsTest, TheSpeedSwitchCyclesAndDrivesDurationsAndThePhysics) {
     EXPECT_EQ(speed->getLitArrow(), (lit + 1) % 5);
     speed->speedUp();
     speed->speedUp(); // 2.0
-    step(31); // the pending 0.5 s move happens, then faster ones
+    step(31);         // the pending 0.5 s move happens, then faster ones
     const int at = speed->getLitArrow();
     step(21);
     EXPECT_EQ(speed->getLitArrow(), (at + 2) % 5);
@@ -172,6 +172,21 @@ TEST_F(HudWidgetsTest, TheBombChanceButtonShowsItsCountAndEnablesOnlyWithAChance
     button->removeFromParent();
     step();
     EXPECT_EQ(chanceLabel::_this, nullptr);
+}
+
+// Localised texts are data: only the first integer conversion takes the value.
+TEST_F(HudWidgetsTest, ACountGoesIntoTheFirstIntegerConversionOfAText) {
+    struct Case {
+        const char* pattern;
+        const char* shown;
+    } cases[] = {
+        {"Score x%d", "Score x3"},      {"x%lld!", "x3!"},   {"%u / %d", "3 / %d"},
+        {"100%% x%i", "100% x3"},       {"%s x%d", "%s x3"}, {"no number", "no number"},
+        {"ends with %", "ends with %"}, {"%ld%%", "3%"},     {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gameHud::formatCount(c.pattern, 3), c.shown) << c.pattern;
+    EXPECT_EQ(gameHud::formatCount("x%lld", 100000), "x100000");
 }
 
 } // namespace

@@ -24,14 +24,14 @@ protected:
             b->removeFromParent();
         AutoreleasePool::drain();
     }
-    template <class T>
-    T* put(T* block) {
+    template <class T> T* put(T* block) {
         field()->getBlockContainer()->addChild(block, 100);
         return block;
     }
     int countChildren(const std::function<bool(Node*)>& what) {
         int n = 0;
-        for (Node* child : field()->getChildren()) n += what(child);
+        for (Node* child : field()->getChildren())
+            n += what(child);
         return n;
     }
     Vec2 L() { return field()->getLaunchPoint(); }
@@ -46,16 +46,17 @@ TEST_F(PlayFieldTest, TheRowGapFollowsTheScreenHeight) {
     struct Case {
         float height, gap;
     } cases[] = {
-        {960, 118.75f},   // f 855, r 7.125: f / 7.2
-        {1136, 121.42f},  // f 1026, r 8.55: f / 8.45
-        {1280, 138.46f},  // r 9.75: f / 8.45
-        {1024, 122.68f},  // f 914, r 7.62: f / 7.45
-        {1000, 120.f},    // r 7.42: stays 120
-        {1060, 115.85f},  // r 7.92: f / 8.2
-        {1082, 118.54f},  // r 8.1: f / 8.2
-        {900, 118.75f},   // the bottom margin shrinks with the screen: f stays 855
+        {960, 118.75f},  // f 855, r 7.125: f / 7.2
+        {1136, 121.42f}, // f 1026, r 8.55: f / 8.45
+        {1280, 138.46f}, // r 9.75: f / 8.45
+        {1024, 122.68f}, // f 914, r 7.62: f / 7.45
+        {1000, 120.f},   // r 7.42: stays 120
+        {1060, 115.85f}, // r 7.92: f / 8.2
+        {1082, 118.54f}, // r 8.1: f / 8.2
+        {900, 118.75f},  // the bottom margin shrinks with the screen: f stays 855
     };
-    for (const Case& c : cases) EXPECT_NEAR(gameLayer::computeRowGap(c.height), c.gap, 0.005) << c.height;
+    for (const Case& c : cases)
+        EXPECT_NEAR(rowGenerator::computeRowGap(c.height), c.gap, 0.005) << c.height;
 }
 
 TEST_F(PlayFieldTest, GeometryOfTheField) {
@@ -66,7 +67,7 @@ TEST_F(PlayFieldTest, GeometryOfTheField) {
     EXPECT_NEAR(field()->getGameOverLine(), H - 170, 0.01);
     EXPECT_NEAR(field()->getDangerBase(), H - 170 - _gf_block_move_gap, 0.01);
     EXPECT_FLOAT_EQ(field()->getNewRowLine(), field()->getBottomMargin() - 60);
-    EXPECT_FLOAT_EQ(_gf_block_move_gap, gameLayer::computeRowGap(H));
+    EXPECT_FLOAT_EQ(_gf_block_move_gap, rowGenerator::computeRowGap(H));
     // The same screen again: the same gap (each field starts again from 120).
     const float gap = _gf_block_move_gap;
     gm()->changeScene(SCENE_MAIN, false);
@@ -110,7 +111,7 @@ TEST_F(PlayFieldTest, AReleaseAtTheLaunchHeightLaunchesNothing) {
 TEST_F(PlayFieldTest, TheBallCountCountsDownAndHides) {
     gm()->setInitBallCnt(5);
     startNewGame();
-    uiFontLabel* label = field()->getBallCntLabel();
+    uiFontLabel* label = field()->getHud().getBallCntLabel();
     EXPECT_EQ(label->getString(), "x5");
     EXPECT_TRUE(label->isVisible());
     shoot(L() + Vec2(0, -300));
@@ -126,9 +127,9 @@ TEST_F(PlayFieldTest, TheBallCountCountsDownAndHides) {
 
 TEST_F(PlayFieldTest, WithOneBallTheCountHidesAtTheLaunch) {
     startNewGame();
-    EXPECT_TRUE(field()->getBallCntLabel()->isVisible());
+    EXPECT_TRUE(field()->getHud().getBallCntLabel()->isVisible());
     shoot(L() + Vec2(0, -300));
-    EXPECT_FALSE(field()->getBallCntLabel()->isVisible());
+    EXPECT_FALSE(field()->getHud().getBallCntLabel()->isVisible());
 }
 
 TEST_F(PlayFieldTest, APerfectTurnWithOnlyItemsLeftMultipliesByTheRaisedCount) {
@@ -151,8 +152,8 @@ TEST_F(PlayFieldTest, APerfectTurnWithOnlyItemsLeftMultipliesByTheRaisedCount) {
     EXPECT_EQ(field()->getGameRecord().perfect, 3u);
     EXPECT_EQ(field()->getPerfectStreak(), 3);
     EXPECT_EQ(field()->getScoreMultiValue(), 4);
-    EXPECT_TRUE(field()->getPerfectLabel()->isVisible());
-    EXPECT_EQ(field()->getPerfectLabel()->getString(), "TEXT_PERFECT: 3");
+    EXPECT_TRUE(field()->getHud().getPerfectLabel()->isVisible());
+    EXPECT_EQ(field()->getHud().getPerfectLabel()->getString(), "TEXT_PERFECT: 3");
     // A turn with a numbered block left ends the streak and is not multiplied.
     put(spBlockCircle::create(Vec2(320, 400), 5, -1, -1, 0));
     field()->addScore(7);
@@ -170,10 +171,12 @@ TEST_F(PlayFieldTest, ATurnWithoutPointsShowsNoScoreFlyAndPlaysNoScoreSound) {
     EXPECT_EQ(countChildren([](Node* n) { return n->getLocalZOrder() == 10000; }), 0) << "no score fly";
     std::vector<int> effects;
     const std::uint64_t phases = field()->getAimingPhases();
-    runUntil([&] {
-        effects.push_back(SoundManager::getInstance()->lastEffect());
-        return field()->getAimingPhases() > phases;
-    }, 300);
+    runUntil(
+        [&] {
+            effects.push_back(SoundManager::getInstance()->lastEffect());
+            return field()->getAimingPhases() > phases;
+        },
+        300);
     EXPECT_EQ(std::count(effects.begin(), effects.end(), 507), 0);
     // With points there is one, and the score sound.
     field()->addScore(3);
@@ -181,7 +184,7 @@ TEST_F(PlayFieldTest, ATurnWithoutPointsShowsNoScoreFlyAndPlaysNoScoreSound) {
     EXPECT_EQ(countChildren([](Node* n) { return n->getLocalZOrder() == 10000; }), 1);
     EXPECT_TRUE(runUntil([] { return SoundManager::getInstance()->lastEffect() == 507; }, 60));
     EXPECT_TRUE(finishTurn());
-    EXPECT_EQ(field()->getScoreLabel()->getNumber(), field()->getGameRecord().score);
+    EXPECT_EQ(field()->getHud().getScoreLabel()->getNumber(), field()->getGameRecord().score);
 }
 
 TEST_F(PlayFieldTest, TheTurnEndRunsOncePerTurn) {
@@ -203,7 +206,7 @@ TEST_F(PlayFieldTest, ANumberedBlockRisingPastTheLineEndsTheGame) {
     shoot(L() + Vec2(0, -300));
     ASSERT_TRUE(runUntil([] { return gm()->getCurScene() == SCENE_GAMEOVER; }, 1200));
     EXPECT_TRUE(field()->isGameOver());
-    EXPECT_EQ(field(), gameLayer::_this) << "the field stays under the game-over screen";
+    EXPECT_NE(field(), nullptr) << "the field stays under the game-over screen";
     EXPECT_FALSE(field()->isAiming());
     EXPECT_EQ(SoundManager::getInstance()->lastEffect(), 511);
 }
@@ -214,11 +217,12 @@ TEST_F(PlayFieldTest, AContinuedGameDropsOneFreeBombAtItsFirstAimingPhase) {
     gm()->startGame(-1, "");
     ASSERT_TRUE(runUntil([] { return field()->isAiming(); }, 300));
     EXPECT_EQ(int(gm()->continuedGameFlag), 0);
-    EXPECT_EQ(field()->getBombChances(), 1u) << "free: the chance is kept";
+    EXPECT_EQ(field()->getBombs().getBombChances(), 1u) << "free: the chance is kept";
     EXPECT_EQ(SoundManager::getInstance()->lastEffect(), 508);
     step(30);
     int bombs = 0;
-    for (spBlockBase* b : spBlockBase::_blockList) bombs += b->getType() == spBlockBase::TYPE_BOMB;
+    for (spBlockBase* b : spBlockBase::_blockList)
+        bombs += b->getType() == spBlockBase::TYPE_BOMB;
     EXPECT_EQ(bombs, 1) << "landed over the top row";
 }
 
@@ -232,10 +236,10 @@ TEST_F(PlayFieldTest, ADroppedBombLandsAboveTheTopRowAndReplacesANearItem) {
     spBlockMoreBall* near = put(spBlockMoreBall::create(target + Vec2(50, 0), -1, -1, 0));
     spBlockDiamond* far = put(spBlockDiamond::create(target + Vec2(-150, 0), 3, -1, -1, 0));
     RefPtr<Node> keep(near);
-    ASSERT_EQ(field()->getBombChances(), 1u);
+    ASSERT_EQ(field()->getBombs().getBombChances(), 1u);
     field()->useBombChance(true);
-    EXPECT_EQ(field()->getBombChances(), 0u);
-    EXPECT_FALSE(field()->getChanceButton()->isChanceEnabled());
+    EXPECT_EQ(field()->getBombs().getBombChances(), 0u);
+    EXPECT_FALSE(field()->getHud().getChanceButton()->isChanceEnabled());
     step(25); // the 0.3 s flight
     EXPECT_EQ(near->getParent(), nullptr) << "the item within 90 made room";
     EXPECT_TRUE(far->isListed());
@@ -278,10 +282,12 @@ TEST_F(PlayFieldTest, PausingFreezesTheFieldAndItsGuide) {
     EXPECT_TRUE(field()->isPaused());
     EXPECT_TRUE(guide->isPaused());
     std::vector<Vec2> before;
-    for (Node* dot : guide->getChildren()) before.push_back(dot->getPosition());
+    for (Node* dot : guide->getChildren())
+        before.push_back(dot->getPosition());
     step(30);
     std::vector<Vec2> after;
-    for (Node* dot : guide->getChildren()) after.push_back(dot->getPosition());
+    for (Node* dot : guide->getChildren())
+        after.push_back(dot->getPosition());
     EXPECT_EQ(before, after) << "the dots stand still";
     field()->selfResume();
     step(5);
@@ -303,7 +309,7 @@ TEST_F(PlayFieldTest, AFieldRemovedMidTurnLeavesNothingListedForTheNextOne) {
     step(20);
     ASSERT_FALSE(spBall::_ballList.empty());
     gm()->changeScene(SCENE_MAIN, false);
-    EXPECT_EQ(gameLayer::_this, nullptr);
+    EXPECT_EQ(field(), nullptr);
     EXPECT_TRUE(spBall::_ballList.empty());
     EXPECT_TRUE(spBlockBase::_blockList.empty());
     gm()->startGame(-1, "");

@@ -6,6 +6,7 @@
 #include "_common/PathManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "game/flow/privateInfo.h"
+#include "game/gameSaveFile.h"
 #include "game/spBlockBomb.h"
 #include "game/spBlockBox.h"
 #include "game/spBlockCircle.h"
@@ -79,7 +80,9 @@ protected:
         GameFieldTest::SetUp();
         runMainScene();
     }
-    static std::string plainOf(const std::string& path) { return AESDecrypt(readAll(path), CipherKeys::getAppEncKey()); }
+    static std::string plainOf(const std::string& path) {
+        return AESDecrypt(readAll(path), CipherKeys::getAppEncKey());
+    }
     // A game file with this plain text in the documents folder; its full path.
     static std::string putGameFile(const std::string& name, const std::string& plain) {
         const std::string path = gm()->getGameDataFullPath(name);
@@ -95,10 +98,20 @@ protected:
     }
     static FieldState capture() {
         const gameLayer* f = field();
-        FieldState s{f->getGameRecord().score, f->getGameRecord().perfect, f->getBombChances(), f->getGameRecord().step,
-                     f->getBlocksMade(), f->getPendingBoxes(), f->getPendingTriangles(), f->getPendingMoreBalls(),
-                     f->getPendingDiamonds(), f->getPendingBombs(), int(f->getGameRecord().ballCnt), f->getBombsMade(),
-                     f->getPerfectStreak(), {}};
+        FieldState s{f->getGameRecord().score,
+                     f->getGameRecord().perfect,
+                     f->getBombs().getBombChances(),
+                     f->getGameRecord().step,
+                     f->getRows().getCounters().blocksMade,
+                     f->getRows().getCounters().pendingBoxes,
+                     f->getRows().getCounters().pendingTriangles,
+                     f->getRows().getCounters().pendingMoreBalls,
+                     f->getRows().getCounters().pendingDiamonds,
+                     f->getRows().getCounters().pendingBombs,
+                     int(f->getGameRecord().ballCnt),
+                     f->getRows().getCounters().bombsMade,
+                     f->getPerfectStreak(),
+                     {}};
         for (const spBlockBase* b : spBlockBase::_blockList)
             s.blocks.push_back({b->getType(), b->getNumber(), b->getMaxValue(), b->getRotateDir(),
                                 b->getTargetPosition().x, b->getTargetPosition().y, b->getRotation()});
@@ -137,8 +150,7 @@ protected:
             b->removeFromParent();
         AutoreleasePool::drain();
     }
-    template <class T>
-    static T* put(T* block) {
+    template <class T> static T* put(T* block) {
         field()->getBlockContainer()->addChild(block, 100);
         return block;
     }
@@ -167,8 +179,9 @@ protected:
 // pieces, stray bytes) read through the whole reader: each gives the saved game or a new one,
 // never a crash, an endless value or a field beyond its limits.
 TEST_F(SaveFileTest, MutatedSavesNeverBreakTheReader) {
-    const char* values[] = {"null", "true", "-1", "0", "1e308", "-2147483649", "18446744073709551616", "1.5",
-                            "\"x\"", "[]", "{}", "[[[[1]]]]", "{\"type\":6}", "1e-320", "-0"};
+    const char* values[] = {"null", "true",  "-1", "0",  "1e308",     "-2147483649",  "18446744073709551616",
+                            "1.5",  "\"x\"", "[]", "{}", "[[[[1]]]]", "{\"type\":6}", "1e-320",
+                            "-0"};
     std::mt19937 random(20261223);
     auto pick = [&](std::size_t n) { return std::size_t(random() % n); };
     for (int round = 0; round < 300; ++round) {
@@ -185,9 +198,15 @@ TEST_F(SaveFileTest, MutatedSavesNeverBreakTheReader) {
                 text.replace(colon + 1, end - colon - 1, values[pick(std::size(values))]);
                 break;
             }
-            case 1: text.erase(at, 1 + pick(8)); break;                             // a piece cut out
-            case 2: text.insert(at, text.substr(at, 1 + pick(40))); break;          // a piece doubled
-            default: text[at] = char(random() % 256); break;                       // a stray byte
+            case 1:
+                text.erase(at, 1 + pick(8));
+                break; // a piece cut out
+            case 2:
+                text.insert(at, text.substr(at, 1 + pick(40)));
+                break; // a piece doubled
+            default:
+                text[at] = char(random() % 256);
+                break; // a stray byte
             }
         }
         SCOPED_TRACE("round " + std::to_string(round) + ": " + text);
@@ -241,21 +260,22 @@ TEST_F(SaveFileTest, AGameSavedAtStep50ContinuesWithTheNextMoreBallAtStep84) {
     openField(putGameFile("step50.dat", saved));
     ASSERT_TRUE(field()->isResumed());
     EXPECT_EQ(field()->makeSaveGameText(), saved);
-    EXPECT_DOUBLE_EQ(field()->getNewBallThreshold(), 84);
-    EXPECT_EQ(field()->getBombChances(), 2u) << "the bomb chances survive";
+    EXPECT_DOUBLE_EQ(field()->getRows().getNewBallThreshold(), 84);
+    EXPECT_EQ(field()->getBombs().getBombChances(), 2u) << "the bomb chances survive";
     EXPECT_FLOAT_EQ(spBlockBase::_blockList.front()->getRotation(), 1234.5f) << "turning starts from the saved angle";
     for (std::uint64_t step = 51; step <= 84; ++step) {
         field()->makeBlocks();
         ASSERT_EQ(field()->getGameRecord().step, step);
-        EXPECT_EQ(field()->getPendingMoreBalls(), step < 84 ? 0 : 1) << "row " << step;
+        EXPECT_EQ(field()->getRows().getCounters().pendingMoreBalls, step < 84 ? 0 : 1) << "row " << step;
     }
-    EXPECT_DOUBLE_EQ(field()->getNewBallThreshold(), 84 + 63) << "and the one after";
+    EXPECT_DOUBLE_EQ(field()->getRows().getNewBallThreshold(), 84 + 63) << "and the one after";
 }
 
 TEST_F(SaveFileTest, AFieldWrittenAndReadBackIsTheSameField) {
     openField("");
     ASSERT_TRUE(runUntil([] { return field()->isAiming(); }, 600));
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(endTurn());
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(endTurn());
     // Every kind, turning ones at an angle; the danger row too.
     put(spBlockBox::create(Vec2(194, 300.25f), 9, 11, 1, 77.125f));
     put(spBlockTriangle::create(Vec2(446, 300), 4, -1, 0, -33.3f));
@@ -337,23 +357,26 @@ TEST_F(SaveFileTest, ValuesNoFieldHoldsAreBroughtIntoRangeAndReported) {
                           R"({"type":6,"num":-3},7,"x",[1],null,{"type":1,"num":0}]}})"));
     ASSERT_TRUE(field()->isResumed());
     EXPECT_EQ(int(field()->getGameRecord().ballCnt), 0);
-    EXPECT_EQ(field()->getPendingBoxes(), gameLayer::kMaxSavedCount);
-    EXPECT_EQ(field()->getBombsMade(), 0);
+    EXPECT_EQ(field()->getRows().getCounters().pendingBoxes, gameSaveFile::kMaxSavedCount);
+    EXPECT_EQ(field()->getRows().getCounters().bombsMade, 0);
     ASSERT_EQ(spBlockBase::_blockList.size(), 3u) << "entries that are not objects are skipped";
     const spBlockBase* diamond = spBlockBase::_blockList[0];
-    EXPECT_EQ(diamond->getNumber(), spBlockBase::kMaxSavedNumber);
-    EXPECT_EQ(diamond->getMaxValue(), spBlockBase::kMaxSavedNumber);
-    EXPECT_EQ(diamond->getTargetPosition(), Vec2(spBlockBase::kMaxSavedCoordinate, -spBlockBase::kMaxSavedCoordinate));
+    EXPECT_EQ(diamond->getNumber(), gameSaveFile::kMaxSavedNumber);
+    EXPECT_EQ(diamond->getMaxValue(), gameSaveFile::kMaxSavedNumber);
+    EXPECT_EQ(diamond->getTargetPosition(),
+              Vec2(gameSaveFile::kMaxSavedCoordinate, -gameSaveFile::kMaxSavedCoordinate));
     EXPECT_EQ(spBlockBase::_blockList[1]->getNumber(), 1) << "a bomb of number below 1 would be the button's picture";
     EXPECT_NE(spBlockBase::_blockList[1]->getPhysicsBody(), nullptr);
     EXPECT_EQ(spBlockBase::_blockList[2]->getNumber(), 1);
-    EXPECT_TRUE(log.contains("[game] saved blocks: 4 skipped, 3 brought into range")) << ::testing::PrintToString(log.lines());
+    EXPECT_TRUE(log.contains("[game] saved blocks: 4 skipped, 3 brought into range"))
+        << ::testing::PrintToString(log.lines());
 
     // No more blocks than a field can hold.
     std::string many = "[";
-    for (int i = 0; i < spBlockBase::kMaxSavedBlocks + 20; ++i) many += std::string(i ? "," : "") + R"({"num":1})";
+    for (int i = 0; i < gameSaveFile::kMaxSavedBlocks + 20; ++i)
+        many += std::string(i ? "," : "") + R"({"num":1})";
     openField(putGameFile("many.dat", withBlocks(many + "]")));
-    EXPECT_EQ(spBlockBase::_blockList.size(), std::size_t(spBlockBase::kMaxSavedBlocks));
+    EXPECT_EQ(spBlockBase::_blockList.size(), std::size_t(gameSaveFile::kMaxSavedBlocks));
 }
 
 TEST_F(SaveFileTest, MissingAndOddMembersTakeTheirDefaults) {
@@ -368,7 +391,8 @@ TEST_F(SaveFileTest, MissingAndOddMembersTakeTheirDefaults) {
         {R"({"D":{"TopScore":-5,"GameLine":4.5,"BallCount":"6","BombChanceCnt":true,"blocks":{}}})", 0, 0, 0, 6, 0},
         {R"({"D":{"TopScore":{"a":1},"GameLine":[9],"blocks":"[]"},"E":1})", 0, 0, 0, 0, 0},
         {R"({"D":{"GameLine":320.0,"blocks":[]}})", 0, 0, 0, 0, 0},
-        {R"({"D":{"BombChanceCnt":18446744073709551615,"GameLine":3,"blocks":[{"num":2}]}})", 0, 3, 18446744073709551615ull, 0, 1},
+        {R"({"D":{"BombChanceCnt":18446744073709551615,"GameLine":3,"blocks":[{"num":2}]}})", 0, 3,
+         18446744073709551615ull, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plain);
@@ -376,7 +400,7 @@ TEST_F(SaveFileTest, MissingAndOddMembersTakeTheirDefaults) {
         ASSERT_TRUE(field()->isResumed());
         EXPECT_EQ(field()->getGameRecord().score, c.score);
         EXPECT_EQ(field()->getGameRecord().step, c.step);
-        EXPECT_EQ(field()->getBombChances(), c.bombChances);
+        EXPECT_EQ(field()->getBombs().getBombChances(), c.bombChances);
         EXPECT_EQ(int(field()->getGameRecord().ballCnt), c.balls);
         EXPECT_EQ(spBlockBase::_blockList.size(), c.blocks);
     }
@@ -385,9 +409,11 @@ TEST_F(SaveFileTest, MissingAndOddMembersTakeTheirDefaults) {
 TEST_F(SaveFileTest, DamagedFilesStartANewGame) {
     const std::string good = encrypted(kExample);
     std::string deep = R"({"D":{"blocks":)";
-    for (int i = 0; i < 100000; ++i) deep += '[';
+    for (int i = 0; i < 100000; ++i)
+        deep += '[';
     std::string garbage;
-    for (int i = 0; i < 4096; ++i) garbage += char((i * 7919 + 13) % 256);
+    for (int i = 0; i < 4096; ++i)
+        garbage += char((i * 7919 + 13) % 256);
     struct Case {
         const char* what;
         std::string bytes; // the file's content
@@ -407,7 +433,7 @@ TEST_F(SaveFileTest, DamagedFilesStartANewGame) {
         {"a bare string", encrypted(R"("D")")},
         {"nested deeper than the limit", encrypted(deep)},
         {"an unclosed object", encrypted(R"({"D":{"TopScore":12,"blocks":[)")},
-        {"too large", std::string(gameLayer::kMaxSaveFileBytes + 2, 'a')},
+        {"too large", std::string(gameSaveFile::kMaxSaveFileBytes + 2, 'a')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -418,7 +444,7 @@ TEST_F(SaveFileTest, DamagedFilesStartANewGame) {
         EXPECT_FALSE(field()->isResumed());
         EXPECT_EQ(field()->getGameRecord().step, 2u) << "a new game makes two rows";
         EXPECT_FALSE(spBlockBase::_blockList.empty());
-        EXPECT_EQ(field()->getBombChances(), 1u) << "a new game starts with one bomb chance";
+        EXPECT_EQ(field()->getBombs().getBombChances(), 1u) << "a new game starts with one bomb chance";
         EXPECT_TRUE(log.contains("[game] ")) << "one line says why";
     }
     // Not a file at all.
@@ -466,12 +492,16 @@ TEST_F(SaveFileTest, GameFilesNothingNamesGoAfterTheNextSavedTurn) {
     const std::vector<std::string> unnamed = {"20200101000000.dat", "20200101000001_3.dat"};
     const std::vector<std::string> kept = {"20200101000002.dat", "p_20200101000003.dat", "20200101000004_x.dat",
                                            "notes.dat", "2020010100000.dat"};
-    for (const std::string& n : unnamed) writeAll(folder + n, encrypted(kExample));
-    for (const std::string& n : kept) writeAll(folder + n, encrypted(kExample));
+    for (const std::string& n : unnamed)
+        writeAll(folder + n, encrypted(kExample));
+    for (const std::string& n : kept)
+        writeAll(folder + n, encrypted(kExample));
     gm()->setContinueGameDataFileName(kept[0]);
     ASSERT_TRUE(endTurn());
-    for (const std::string& n : unnamed) EXPECT_FALSE(fs::exists(folder + n)) << n;
-    for (const std::string& n : kept) EXPECT_TRUE(fs::exists(folder + n)) << n;
+    for (const std::string& n : unnamed)
+        EXPECT_FALSE(fs::exists(folder + n)) << n;
+    for (const std::string& n : kept)
+        EXPECT_TRUE(fs::exists(folder + n)) << n;
     EXPECT_TRUE(fs::exists(gm()->getCurGameDataFullPath()));
 }
 
@@ -520,6 +550,63 @@ TEST_F(SaveFileTest, ASavePointFileStaysOnlyWhenTheSlotTakesIt) {
     EXPECT_EQ(gm()->getSavePoint(1).gameDataFileName, kept);
     EXPECT_EQ(plainOf(keptPath), keptText) << "the kept save point is untouched";
     EXPECT_TRUE(gm()->getCurScene() == SCENE_GAME);
+}
+
+// The save file on its own: every counter it is handed comes back, the blocks go into the
+// container it is given, and a file it cannot read leaves both as they were.
+TEST_F(SaveFileTest, TheSaveFileKeepsEveryCounterItIsHanded) {
+    // No play field: the blocks written are the listed ones, wherever they stand.
+    ASSERT_TRUE(spBlockBase::_blockList.empty());
+    RefPtr<spBlockBase> listed(spBlockTriangle::create(Vec2(257, 482.5f), 21, 25, 1, 30));
+    gameSaveFile::Fields in;
+    in.record.score = 4321u;
+    in.record.perfect = 3u;
+    in.record.step = 50u;
+    in.record.ballCnt = 17;
+    in.bombChances = 2;
+    in.rows.blocksMade = 130;
+    in.rows.pendingBoxes = 1;
+    in.rows.pendingTriangles = 2;
+    in.rows.pendingMoreBalls = 3;
+    in.rows.pendingDiamonds = 4;
+    in.rows.pendingBombs = 5;
+    in.rows.bombsMade = 6;
+    in.perfectStreak = 7;
+    const std::string name = gameSaveFile::saveGameData(in, "");
+    ASSERT_TRUE(isCurrentGameName(name)) << name;
+    EXPECT_EQ(plainOf(gm()->getGameDataFullPath(name)), gameSaveFile::makeSaveGameText(in));
+    listed = nullptr;
+
+    RefPtr<Node> container(Node::create());
+    gameSaveFile::Fields out;
+    ASSERT_TRUE(gameSaveFile::loadSavedGameData(gm()->getGameDataFullPath(name), out, container.get()));
+    EXPECT_EQ(std::uint64_t(out.record.score), 4321u);
+    EXPECT_EQ(std::uint64_t(out.record.perfect), 3u);
+    EXPECT_EQ(std::uint64_t(out.record.step), 50u);
+    EXPECT_EQ(int(out.record.ballCnt), 17);
+    EXPECT_EQ(out.bombChances, 2u);
+    EXPECT_EQ(out.rows.blocksMade, 130u);
+    EXPECT_EQ(
+        (std::vector<int>{out.rows.pendingBoxes, out.rows.pendingTriangles, out.rows.pendingMoreBalls,
+                          out.rows.pendingDiamonds, out.rows.pendingBombs, out.rows.bombsMade, out.perfectStreak}),
+        (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    ASSERT_EQ(container->getChildrenCount(), 1u);
+    auto* triangle = dynamic_cast<spBlockTriangle*>(container->getChildren().front());
+    ASSERT_NE(triangle, nullptr);
+    EXPECT_EQ(triangle->getNumber(), 21);
+    EXPECT_EQ(triangle->getMaxValue(), 25);
+    EXPECT_EQ(triangle->getTargetPosition(), Vec2(257, 482.5f));
+    EXPECT_FLOAT_EQ(triangle->getRotation(), 30);
+
+    const std::string damaged = putGameFile("damaged.dat", "{\"D\":");
+    gameSaveFile::Fields untouched = out;
+    std::string problem;
+    EXPECT_FALSE(gameSaveFile::loadSavedGameData(damaged, untouched, container.get(), &problem));
+    EXPECT_NE(problem.find("does not decrypt into a saved game"), std::string::npos) << problem;
+    EXPECT_EQ(untouched.rows.blocksMade, 130u);
+    EXPECT_EQ(std::uint64_t(untouched.record.score), 4321u);
+    EXPECT_EQ(container->getChildrenCount(), 1u) << "no block made";
+    container->removeAllChildrenWithCleanup(true);
 }
 
 } // namespace

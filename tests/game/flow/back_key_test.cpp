@@ -1,11 +1,11 @@
 #include "_common/_basePopupLayer.h"
 #include "_common/_baseSceneLayer.h"
-#include "engine/core/Touch.h"
 #include "engine/core/EventDispatcher.h"
-#include "tests/game/flow/GameFlowFixture.h"
+#include "engine/core/Touch.h"
 #include "game/gameLayer.h"
 #include "game/ui/alertBox.h"
 #include "game/ui/languagePopup.h"
+#include "tests/game/flow/GameFlowFixture.h"
 #include <string>
 #include <vector>
 
@@ -64,8 +64,8 @@ TEST_F(BackKey, ThePlayFieldGetsTheKeyInGame) {
     runMainScene();
     gm()->startGame(-1, "");
     back();
-    ASSERT_NE(gameLayer::_this, nullptr);
-    EXPECT_EQ(gameLayer::_this->backPresses(), 1);
+    ASSERT_NE(gm()->getGameLayer(), nullptr);
+    EXPECT_EQ(gm()->getGameLayer()->backPresses(), 1);
     EXPECT_EQ(alertBox::_this, nullptr);
 }
 
@@ -104,7 +104,7 @@ TEST_F(BackKey, GameOverReturnsToTheMainMenu) {
     EXPECT_EQ(gm()->getCurScene(), SCENE_MAIN);
     EXPECT_EQ(alertBox::_this, nullptr);
     EXPECT_EQ(SoundManager::getInstance()->lastEffect(), 500);
-    EXPECT_EQ(gameLayer::_this, nullptr);
+    EXPECT_EQ(gm()->getGameLayer(), nullptr);
 }
 
 class Popup : public _basePopupLayer {
@@ -167,7 +167,10 @@ TEST_F(BackKey, APopupOverlaySwallowsTouchesAndCallsItsCallback) {
     mainScene::_this->addChild(popup, 2000);
     int below = 0, called = 0;
     auto* l = qx::EventListenerTouchOneByOne::create();
-    l->onTouchBegan = [&](qx::Touch*, qx::Event*) { ++below; return true; };
+    l->onTouchBegan = [&](qx::Touch*, qx::Event*) {
+        ++below;
+        return true;
+    };
     qx::Engine::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, mainScene::_this);
     popup->showNoTouch(true, nullptr);
     qx::EventDispatcher* d = qx::Engine::getInstance()->getEventDispatcher();

@@ -1,7 +1,7 @@
-#include "tests/game/flow/GameFlowFixture.h"
 #include "game/flow/introScene.h"
 #include "game/gameLayer.h"
 #include "game/ui/baseOverlay.h"
+#include "tests/game/flow/GameFlowFixture.h"
 #include <fstream>
 
 namespace {
@@ -15,7 +15,7 @@ TEST_F(ScreenFlow, MainSceneShowsTheMainMenuWithAnEmptyStack) {
     EXPECT_EQ(gm()->getCurOverlay()->getParent(), mainScene::_this);
     EXPECT_EQ(gm()->getCurOverlay()->getLocalZOrder(), 1000);
     EXPECT_FALSE(gm()->hasPopupScene());
-    EXPECT_EQ(gameLayer::_this, nullptr);
+    EXPECT_EQ(gm()->getGameLayer(), nullptr);
 }
 
 TEST_F(ScreenFlow, PushingTheShownScreenDoesNothing) {
@@ -30,7 +30,7 @@ TEST_F(ScreenFlow, PushingTheShownScreenDoesNothing) {
 TEST_F(ScreenFlow, OptionsFromTheInGameMenuReturnToThePlayFieldResumed) {
     runMainScene();
     gm()->startGame(-1, "");
-    gameLayer* field = gameLayer::_this;
+    gameLayer* field = gm()->getGameLayer();
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->getLocalZOrder(), 500);
     EXPECT_EQ(gm()->getCurOverlay(), nullptr) << "the play field has no overlay";
@@ -44,7 +44,7 @@ TEST_F(ScreenFlow, OptionsFromTheInGameMenuReturnToThePlayFieldResumed) {
 
     gm()->popScene();
     EXPECT_EQ(gm()->getCurScene(), SCENE_GAME);
-    EXPECT_EQ(gameLayer::_this, field) << "kept, not rebuilt";
+    EXPECT_EQ(gm()->getGameLayer(), field) << "kept, not rebuilt";
     EXPECT_FALSE(field->isSelfPaused());
     EXPECT_FALSE(gm()->hasPopupScene());
     EXPECT_EQ(_adsManager::getInstance()->fullAdsRequests(), 1) << "closing a stacked screen asks for an ad";
@@ -77,19 +77,20 @@ TEST_F(ScreenFlow, NoAdWithoutNetwork) {
 TEST_F(ScreenFlow, GameOverLeavesTheFieldAndRetryBuildsANewOne) {
     runMainScene();
     gm()->startGame(-1, "");
-    gameLayer* field = gameLayer::_this;
+    gameLayer* field = gm()->getGameLayer();
     gm()->changeScene(SCENE_GAMEOVER, false);
-    EXPECT_EQ(gameLayer::_this, field);
+    EXPECT_EQ(gm()->getGameLayer(), field);
     EXPECT_FALSE(field->isSelfPaused());
     ASSERT_NE(gm()->getCurOverlay(), nullptr);
     gm()->gameRestart();
-    EXPECT_NE(gameLayer::_this, nullptr);
-    EXPECT_NE(gameLayer::_this, field);
+    EXPECT_NE(gm()->getGameLayer(), nullptr);
+    EXPECT_NE(gm()->getGameLayer(), field);
     EXPECT_EQ(gm()->getCurScene(), SCENE_GAME);
     EXPECT_FALSE(gm()->isGameContinueMode());
     EXPECT_EQ(gm()->getCurOverlay(), nullptr);
     int fields = 0;
-    for (qx::Node* child : mainScene::_this->getChildren()) fields += dynamic_cast<gameLayer*>(child) != nullptr;
+    for (qx::Node* child : mainScene::_this->getChildren())
+        fields += dynamic_cast<gameLayer*>(child) != nullptr;
     EXPECT_EQ(fields, 1) << "the old field is gone, one new field stands";
 }
 
@@ -111,8 +112,8 @@ TEST_F(ScreenFlow, ContinueStartsFromTheContinueFileWithTheFlagSet) {
     EXPECT_TRUE(gm()->isGameContinueMode());
     EXPECT_EQ(gm()->continuedGameFlag, 1);
     EXPECT_EQ(gm()->getSavePointIdx(), 2);
-    ASSERT_NE(gameLayer::_this, nullptr);
-    EXPECT_EQ(gameLayer::_this->getGameFilePath(), gm()->getContinueGameDataFullPath());
+    ASSERT_NE(gm()->getGameLayer(), nullptr);
+    EXPECT_EQ(gm()->getGameLayer()->getGameFilePath(), gm()->getContinueGameDataFullPath());
 }
 
 TEST_F(ScreenFlow, ChangeToMainClearsTheStackAndRemovesTheField) {
@@ -121,7 +122,7 @@ TEST_F(ScreenFlow, ChangeToMainClearsTheStackAndRemovesTheField) {
     gm()->pushScene(SCENE_MENU);
     gm()->changeScene(SCENE_MAIN, false);
     EXPECT_FALSE(gm()->hasPopupScene());
-    EXPECT_EQ(gameLayer::_this, nullptr);
+    EXPECT_EQ(gm()->getGameLayer(), nullptr);
 }
 
 TEST_F(ScreenFlow, RefreshRebuildsTheOverlayAndKeepsTheStack) {
@@ -147,8 +148,8 @@ TEST_F(ScreenFlow, AnInterruptedGameOnDiskGoesOnAtOnce) {
     std::ofstream(gm()->getCurGameDataFullPath()) << "saved";
     runMainScene();
     EXPECT_EQ(gm()->getCurScene(), SCENE_GAME);
-    ASSERT_NE(gameLayer::_this, nullptr);
-    EXPECT_EQ(gameLayer::_this->getGameFilePath(), gm()->getCurGameDataFullPath());
+    ASSERT_NE(gm()->getGameLayer(), nullptr);
+    EXPECT_EQ(gm()->getGameLayer()->getGameFilePath(), gm()->getCurGameDataFullPath());
 }
 
 TEST_F(ScreenFlow, AMissingGameFileShowsTheMainMenu) {
@@ -158,13 +159,18 @@ TEST_F(ScreenFlow, AMissingGameFileShowsTheMainMenu) {
 }
 
 TEST(VersionCompare, AsTable) {
-    struct Case { const char* a; const char* b; int want; };
-    const Case cases[] = {
-        {"1.2", "1.2.0", 0},   {"1.9", "1.10", -1}, {"2", "1.9.9", 1},  {"1.0.0", "1.0.1", -1},
-        {"", "0.0.0", 0},      {"abc", "0", 0},     {"1.x", "1.0", 0},  {"1.2.3", "1.2", 1},
-        {"0.0.0", "", 0},      {"10", "9", 1},      {"1..2", "1.0.2", 0},
+    struct Case {
+        const char* a;
+        const char* b;
+        int want;
     };
-    for (const Case& c : cases) EXPECT_EQ(introScene::compareVersion(c.a, c.b), c.want) << c.a << " vs " << c.b;
+    const Case cases[] = {
+        {"1.2", "1.2.0", 0}, {"1.9", "1.10", -1}, {"2", "1.9.9", 1},    {"1.0.0", "1.0.1", -1},
+        {"", "0.0.0", 0},    {"abc", "0", 0},     {"1.x", "1.0", 0},    {"1.2.3", "1.2", 1},
+        {"0.0.0", "", 0},    {"10", "9", 1},      {"1..2", "1.0.2", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(introScene::compareVersion(c.a, c.b), c.want) << c.a << " vs " << c.b;
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// gameLayer: the in-game save file (the contract is in gameLayer.h).
+#include "game/gameSaveFile.h"
 #include "_common/AESCipher.h"
 #include "_common/CipherKeys.h"
 #include "_common/JsonUtil.h"
@@ -9,16 +9,21 @@
 #include "engine/platform/SafeFileWriter.h"
 #include "engine/platform/SaveGuard.h"
 #include "game/flow/GameManager.h"
-#include "game/gameLayer.h"
-#include "game/spBlockBase.h"
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <type_traits>
 
 using namespace qx;
 namespace fs = std::filesystem;
+
+static_assert(std::is_same_v<gameSaveFile::JsonWriter, rapidjson::PrettyWriter<rapidjson::StringBuffer>>,
+              "JsonWriter spells out PrettyWriter's default arguments");
 
 namespace {
 constexpr const char* kLog = "game";
@@ -61,13 +66,13 @@ std::string freeGameFileName(const GameManager& gm, const std::string& prefix) {
 }
 
 std::int32_t savedCount(const rapidjson::Value& d, const char* name) {
-    return std::clamp(getJsonInt32Value(d, name, 0), 0, gameLayer::kMaxSavedCount);
+    return std::clamp(getJsonInt32Value(d, name, 0), 0, gameSaveFile::kMaxSavedCount);
 }
-}
+} // namespace
 
-std::string gameLayer::makeSaveGameText() const {
+std::string gameSaveFile::makeSaveGameText(const Fields& fields) {
     rapidjson::StringBuffer buffer;
-    spBlockBase::JsonWriter writer(buffer);
+    JsonWriter writer(buffer);
     writer.SetIndent(' ', 0);
     writer.StartObject();
     writer.Key("D");
@@ -80,33 +85,33 @@ std::string gameLayer::makeSaveGameText() const {
         writer.Key(key);
         writer.Int(value);
     };
-    int64("TopScore", _gameRecord.score);
-    int64("PerfectCnt", _gameRecord.perfect);
-    int64("BombChanceCnt", _bombChances);
-    int64("GameLine", _gameRecord.step);
-    int64("BlockCount", _blocksMade);
-    int32("MakeBox", _pendingBoxes);
-    int32("MakeTriangle", _pendingTriangles);
-    int32("MakeNewBall", _pendingMoreBalls);
-    int32("MakeDiamond", _pendingDiamonds);
-    int32("MakeBomb", _pendingBombs);
-    int32("BallCount", _gameRecord.ballCnt);
-    int32("NewBombNum", _bombsMade);
-    int32("PerfectContinue", _perfectStreak);
-    spBlockBase::writeJsonData(writer);
+    int64("TopScore", fields.record.score);
+    int64("PerfectCnt", fields.record.perfect);
+    int64("BombChanceCnt", fields.bombChances);
+    int64("GameLine", fields.record.step);
+    int64("BlockCount", fields.rows.blocksMade);
+    int32("MakeBox", fields.rows.pendingBoxes);
+    int32("MakeTriangle", fields.rows.pendingTriangles);
+    int32("MakeNewBall", fields.rows.pendingMoreBalls);
+    int32("MakeDiamond", fields.rows.pendingDiamonds);
+    int32("MakeBomb", fields.rows.pendingBombs);
+    int32("BallCount", fields.record.ballCnt);
+    int32("NewBombNum", fields.rows.bombsMade);
+    int32("PerfectContinue", fields.perfectStreak);
+    writeJsonData(writer);
     writer.EndObject();
     writer.EndObject();
     QX_ASSERT(writer.IsComplete(), "the save document is incomplete");
     return zipJson(buffer, false);
 }
 
-std::string gameLayer::saveGameData(const std::string& prefix) {
+std::string gameSaveFile::saveGameData(const Fields& fields, const std::string& prefix) {
     // Quiet: the reason was logged when saving stopped.
     if (!SaveGuard::isSavingAllowed()) return "";
     GameManager* gm = GameManager::getInstance();
     const std::string name = freeGameFileName(*gm, prefix);
     const std::string path = gm->getGameDataFullPath(name);
-    const std::string cipher = AESEncrypt(makeSaveGameText(), CipherKeys::getAppEncKey());
+    const std::string cipher = AESEncrypt(makeSaveGameText(fields), CipherKeys::getAppEncKey());
     if (path.empty() || cipher.empty()) {
         QX_LOG_ERROR(kLog, "game not saved (no file name or no cipher text); the previous save stays");
         return "";
@@ -133,7 +138,7 @@ enum class Saved { Ok, Absent, Damaged };
 Saved readSavedGame(const std::string& path, rapidjson::Document& doc, const rapidjson::Value*& d,
                     std::string& problem) {
     // No links: the next save would replace the link, not the file it points to.
-    const FileUtils::ReadResult file = FileUtils::getInstance()->readFile(path, gameLayer::kMaxSaveFileBytes, false);
+    const FileUtils::ReadResult file = FileUtils::getInstance()->readFile(path, gameSaveFile::kMaxSaveFileBytes, false);
     if (file.status == FileUtils::ReadResult::Status::Absent) return Saved::Absent;
     if (!file)
         problem = file.problem;
@@ -159,7 +164,7 @@ Saved readSavedGame(const std::string& path, rapidjson::Document& doc, const rap
 
 } // namespace
 
-bool gameLayer::loadSavedGameData(const std::string& path, std::string* problem) {
+bool gameSaveFile::loadSavedGameData(const std::string& path, Fields& fields, Node* container, std::string* problem) {
     if (path.empty()) return false;
     rapidjson::Document doc;
     const rapidjson::Value* d = nullptr;
@@ -177,30 +182,24 @@ bool gameLayer::loadSavedGameData(const std::string& path, std::string* problem)
     case Saved::Ok:
         break;
     }
-    _gameRecord.score = getJsonUint64Value(*d, "TopScore", 0);
-    _gameRecord.perfect = getJsonUint64Value(*d, "PerfectCnt", 0);
-    _bombChances = getJsonUint64Value(*d, "BombChanceCnt", 0);
-    _gameRecord.step = getJsonUint64Value(*d, "GameLine", 0);
-    _blocksMade = getJsonUint64Value(*d, "BlockCount", 0);
-    _pendingBoxes = savedCount(*d, "MakeBox");
-    _pendingTriangles = savedCount(*d, "MakeTriangle");
-    _pendingMoreBalls = savedCount(*d, "MakeNewBall");
-    _pendingDiamonds = savedCount(*d, "MakeDiamond");
-    _pendingBombs = savedCount(*d, "MakeBomb");
-    _gameRecord.ballCnt = savedCount(*d, "BallCount");
-    _bombsMade = savedCount(*d, "NewBombNum");
-    _perfectStreak = savedCount(*d, "PerfectContinue");
-    spBlockBase::makeFromJsonData(*d, _blockContainer);
-    calcNewBallIdx();
+    fields.record.score = getJsonUint64Value(*d, "TopScore", 0);
+    fields.record.perfect = getJsonUint64Value(*d, "PerfectCnt", 0);
+    fields.bombChances = getJsonUint64Value(*d, "BombChanceCnt", 0);
+    fields.record.step = getJsonUint64Value(*d, "GameLine", 0);
+    fields.rows.blocksMade = getJsonUint64Value(*d, "BlockCount", 0);
+    fields.rows.pendingBoxes = savedCount(*d, "MakeBox");
+    fields.rows.pendingTriangles = savedCount(*d, "MakeTriangle");
+    fields.rows.pendingMoreBalls = savedCount(*d, "MakeNewBall");
+    fields.rows.pendingDiamonds = savedCount(*d, "MakeDiamond");
+    fields.rows.pendingBombs = savedCount(*d, "MakeBomb");
+    fields.record.ballCnt = savedCount(*d, "BallCount");
+    fields.rows.bombsMade = savedCount(*d, "NewBombNum");
+    fields.perfectStreak = savedCount(*d, "PerfectContinue");
+    makeFromJsonData(*d, container);
     return true;
 }
 
-void gameLayer::resetCurGameSaveData() {
-    const std::string name = saveGameData("");
-    if (!name.empty()) GameManager::getInstance()->setCurGameDataFileName(name);
-}
-
-void gameLayer::checkSavePointFiles() {
+void gameSaveFile::checkSavePointFiles() {
     GameManager* gm = GameManager::getInstance();
     for (int slot = 0; slot < GameSettings::kSavePointCount; ++slot) {
         const std::string path = gm->getGameDataFullPath(gm->getSavePoint(slot).gameDataFileName);
@@ -212,7 +211,7 @@ void gameLayer::checkSavePointFiles() {
     }
 }
 
-void gameLayer::removeUnnamedGameFiles() {
+void gameSaveFile::removeUnnamedGameFiles() {
     // Only what settings read in full do not name is known to be unused.
     if (!SaveGuard::isSavingAllowed()) return;
     GameManager* gm = GameManager::getInstance();
@@ -226,5 +225,6 @@ void gameLayer::removeUnnamedGameFiles() {
             unnamed.push_back(name);
     }
     if (ec) QX_LOG_ERROR(kLog, "cannot list '%s': %s", folder.c_str(), ec.message().c_str());
-    for (const std::string& name : unnamed) gm->removeGameDataFile(name, -1);
+    for (const std::string& name : unnamed)
+        gm->removeGameDataFile(name, -1);
 }
