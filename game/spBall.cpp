@@ -29,7 +29,7 @@ constexpr float kWaveSeconds = 0.3f;
 
 // The selected skin until the skin list exists: skin 0.
 std::string skinImageName(int index) { return StrUtil::format("ball%03d", index < 0 ? 0 : index); }
-}
+} // namespace
 
 spBall* spBall::create(int skinIndex, bool counted) { return createWith<spBall>(skinIndex, counted); }
 
@@ -50,11 +50,9 @@ bool spBall::init(int skinIndex, bool counted) {
 }
 
 spBall::~spBall() {
-    // Not removed here: a destructor may run while the parent walks its children.
-    if (_trace) {
-        _trace->targetGone();
-        _trace = nullptr;
-    }
+    // The trace leaves its parent in the next frame: a destructor may run while the parent
+    // walks its children.
+    dropTrace();
     auto it = std::find(_ballList.begin(), _ballList.end(), this);
     if (it == _ballList.end()) return;
     _ballList.erase(it);
@@ -82,8 +80,8 @@ void spBall::makePhysicsBody() {
         old->removeFromWorld();
         setPhysicsBody(nullptr);
     }
-    PhysicsBody* body = PhysicsBody::createCircle(kBodyRadiusPerScale * getScaleX(),
-                                                  physicsManager::getPhysicsMaterialWithBall());
+    PhysicsBody* body =
+        PhysicsBody::createCircle(kBodyRadiusPerScale * getScaleX(), physicsManager::getPhysicsMaterialWithBall());
     if (!body) return;
     body->setDynamic(true);
     body->setVelocityLimit(kSpeedLimit);
@@ -97,7 +95,13 @@ void spBall::makePhysicsBody() {
 
 spMoveTrace* spBall::makeTrace() {
     if (!_trace) _trace = spMoveTrace::create(this, kTraceSeconds);
-    return _trace;
+    return _trace.get();
+}
+
+void spBall::dropTrace() {
+    if (!_trace) return;
+    _trace->detach();
+    _trace = nullptr;
 }
 
 void spBall::update(float dt) {
@@ -105,8 +109,8 @@ void spBall::update(float dt) {
     if (getPositionY() < 0) {
         _removed = true;
         if (_trace) {
-            _trace->removeFromParent();
-            _trace = nullptr;
+            _trace->removeFromParent(); // at once: this is the ball's update, not a parent's walk
+            dropTrace();
         }
         removeFromParent(); // the parent held the last reference: the destructor runs now
         return;
