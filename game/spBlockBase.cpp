@@ -15,6 +15,7 @@
 #include "engine/actions/TintTo.h"
 #include "engine/base/Random.h"
 #include "engine/base/RefPtr.h"
+#include "engine/core/Engine.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/scene/ParticleSystem.h"
 #include "game/flow/GameManager.h"
@@ -163,26 +164,68 @@ bool spBlockBase::collision(spBall* ball) {
 }
 
 void spBlockBase::runEdgeAnimation(float scaleTo, bool notify) {
+    Node* parent = getParent();
+    const float d = getDur(0.4f);
+    const bool shapeShown = _shape && _shape->isVisible();
+    if (!notify && _number >= 1 && shapeShown) {
+        // The hit of a block that stays: one of its few rings. Under a volley a block is hit
+        // every frame or two, and a ring per hit stacked dozens of large blended sprites per
+        // block; evenly spaced rings look the same and cost a fraction.
+        if (!parent) return;
+        const double now = Engine::getInstance()->getTotalTime();
+        if (_newestHitEdgeStart >= 0 && now >= _newestHitEdgeStart && now - _newestHitEdgeStart < d / kHitEdges)
+            return; // the newest ring, just started, stands for this hit
+        // _hitEdges runs from the oldest start to the newest: a finished ring (it removed
+        // itself), else a new one below the cap, else the oldest starts again.
+        auto it =
+            std::find_if(_hitEdges.begin(), _hitEdges.end(), [](const RefPtr<Node>& e) { return !e->getParent(); });
+        RefPtr<Node> edge;
+        if (it != _hitEdges.end()) {
+            edge = *it;
+            _hitEdges.erase(it);
+        } else if (_hitEdges.size() < std::size_t(kHitEdges)) {
+            edge = getEdgeSprite();
+            if (!edge) return;
+        } else {
+            edge = _hitEdges.front();
+            _hitEdges.erase(_hitEdges.begin());
+        }
+        _hitEdges.push_back(edge);
+        _newestHitEdgeStart = now;
+        edge->stopAllActions();
+        if (edge->getParent() != parent) {
+            edge->removeFromParent();
+            parent->addChild(edge, getLocalZOrder() + 1);
+        }
+        edge->setColor(GameManager::getNumberColor(_number + 1));
+        edge->setPosition(getPosition());
+        edge->setRotation(getRotation()); // as a new picture of the outline would be turned
+        edge->setScale(1.0f);
+        edge->setOpacity(255);
+        edge->runAction(
+            Sequence::create(Spawn::create(ScaleTo::create(d, scaleTo), FadeOut::create(d)), RemoveSelf::create()));
+        return;
+    }
     Node* edge = getEdgeSprite();
-    if (!edge || !getParent()) {
+    if (!edge || !parent) {
         if (notify && gameLayer::_this) gameLayer::_this->decWaitAnimation();
         return;
     }
     edge->setColor(GameManager::getNumberColor(_number + 1));
     edge->setPosition(getPosition());
-    getParent()->addChild(edge, getLocalZOrder() + 1);
-    const float d = getDur(0.4f);
+    parent->addChild(edge, getLocalZOrder() + 1);
     FiniteTimeAction* grow = nullptr;
-    if (_shape && _shape->isVisible()) {
+    if (shapeShown) {
         grow = Spawn::create(ScaleTo::create(d, scaleTo), FadeOut::create(d));
     } else {
         edge->setScale(0.5f);
         grow = Spawn::create(ScaleTo::create(d, scaleTo), FadeTo::create(d, 64));
     }
     std::vector<FiniteTimeAction*> steps{grow};
-    if (notify) steps.push_back(CallFunc::create([] {
-        if (gameLayer::_this) gameLayer::_this->decWaitAnimation();
-    }));
+    if (notify)
+        steps.push_back(CallFunc::create([] {
+            if (gameLayer::_this) gameLayer::_this->decWaitAnimation();
+        }));
     steps.push_back(RemoveSelf::create());
     edge->runAction(Sequence::create(steps));
 }

@@ -11,8 +11,10 @@
 #include "game/spBlockTriangle.h"
 #include "game/spDiamond.h"
 #include "game/ui/chanceLabel.h"
+#include "game/ui/speedLabel.h"
 #include "game/ui/uiFontLabel.h"
 #include "tests/game/GameFieldFixture.h"
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -77,6 +79,72 @@ TEST_F(BlocksTest, ACircleHitOnceByNumber) {
             block->removeFromParent();
         }
     }
+}
+
+// The hit rings of a standing block: a ring per hit while hits are sparse, and at most
+// kHitEdges evenly spaced ones (reused) however fast the hits come; a break still gets its own.
+TEST_F(BlocksTest, HitsShowAFewEvenlySpacedRingsThatGrowAndFade) {
+    emptyField();
+    spBall* ball = ballAt(Vec2(320, 560));
+    const float life = speedLabel::getDur(0.4f);
+    const int lifeFrames = int(std::lround(life / kFrame));
+    ASSERT_GE(lifeFrames, 12);
+    struct Case {
+        const char* name;
+        int everyFrames;
+        std::size_t mostAlive, pictures;
+    } cases[] = {
+        {"a hit every frame", 1, spBlockBase::kHitEdges, spBlockBase::kHitEdges},
+        {"hits a little apart", lifeFrames / 2, 2, 2},
+        {"hits further apart than a ring lives", lifeFrames + 6, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        spBlockCircle* block = put(spBlockCircle::create(Vec2(320, 500), 1000, -1, -1, 0));
+        RefPtr<spBlockCircle> keep(block);
+        Node* container = field()->getBlockContainer();
+        std::set<Node*> pictures;
+        std::size_t mostAlive = 0;
+        for (int frame = 0; frame < lifeFrames * 4; ++frame) {
+            if (frame % c.everyFrames == 0) ASSERT_TRUE(block->collision(ball));
+            step();
+            std::size_t alive = 0;
+            for (Node* n : container->getChildren()) {
+                if (n == block) continue;
+                ++alive;
+                pictures.insert(n);
+                EXPECT_GE(n->getScale(), 1.f);
+                EXPECT_LE(n->getScale(), 1.8f + 1e-4f);
+            }
+            mostAlive = std::max(mostAlive, alive);
+        }
+        EXPECT_EQ(mostAlive, c.mostAlive);
+        EXPECT_EQ(pictures.size(), c.pictures) << "rings are reused";
+        step(lifeFrames + 1);
+        EXPECT_EQ(container->getChildrenCount(), 1u) << "every ring removed itself";
+        block->removeFromParent();
+    }
+
+    // One hit: the ring in the colour of the number before it, grown to 1.8 and faded out.
+    spBlockCircle* block = put(spBlockCircle::create(Vec2(320, 500), 7, -1, -1, 0));
+    RefPtr<spBlockCircle> keep(block);
+    Node* container = field()->getBlockContainer();
+    ASSERT_TRUE(block->collision(ball));
+    ASSERT_EQ(container->getChildrenCount(), 2u);
+    Node* ring = container->getChildren()[0] == block ? container->getChildren()[1] : container->getChildren()[0];
+    RefPtr<Node> held(ring);
+    EXPECT_EQ(ring->getColor(), GameManager::getNumberColor(7));
+    step(lifeFrames / 2);
+    EXPECT_NEAR(ring->getScale(), 1.4f, 0.05f);
+    EXPECT_NEAR(ring->getOpacity(), 128, 12);
+    step(lifeFrames / 2 + 1);
+    EXPECT_EQ(ring->getParent(), nullptr);
+    // A break is shown by a picture of its own, also while a ring still runs.
+    block->setNumber(2);
+    ASSERT_TRUE(block->collision(ball));
+    step();
+    EXPECT_FALSE(block->collision(ball));
+    EXPECT_EQ(container->getChildrenCount(), 2u) << "the ring and the break's picture, the block gone";
 }
 
 TEST_F(BlocksTest, EveryNumberedBlockScoresItsStartingNumber) {
