@@ -157,6 +157,51 @@ TEST_F(RendererTest, BlendingIsPremultipliedOverWhatIsBehind) {
     }
 }
 
+// A background (an opaque one-colour layer over the whole design area, drawn first) becomes
+// the frame's clear colour: the same picture without a full-screen fill. Anything else is
+// drawn as it is.
+TEST_F(RendererTest, AnOpaqueBackgroundDrawnFirstBecomesTheClear) {
+    const Color4B kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255);
+    struct Case {
+        const char* name;
+        Rect layer;           // design points
+        std::uint8_t opacity; // of the layer
+        float rotation;
+        Size frame;
+        unsigned drawCalls; // with the sprite on top
+        std::pair<int, int> probe;
+        Color4B atProbe;
+    };
+    const Case cases[] = {
+        {"opaque over all", Rect(0, 0, 64, 64), 255, 0, Size(64, 64), 1, {40, 40}, kGreen},
+        {"larger than the design area", Rect(-10, -10, 90, 80), 255, 0, Size(64, 64), 1, {63, 63}, kGreen},
+        {"scaled into a larger frame", Rect(0, 0, 64, 64), 255, 0, Size(128, 128), 1, {120, 120}, kGreen},
+        {"translucent", Rect(0, 0, 64, 64), 128, 0, Size(64, 64), 2, {40, 40}, Color4B(127, 128, 0, 255)},
+        {"short of an edge", Rect(0, 0, 63, 64), 255, 0, Size(64, 64), 2, {63, 40}, kRed},
+        {"turned", Rect(-40, -40, 144, 144), 255, 30, Size(64, 64), 2, {40, 40}, kGreen},
+        {"letterboxed", Rect(0, 0, 64, 64), 255, 0, Size(128, 64), 2, {10, 32}, kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ColorLayer* layer = ColorLayer::create(kGreen, c.layer.size.width, c.layer.size.height);
+        layer->setAnchorPoint(Vec2(0.5f, 0.5f));
+        layer->setPosition(c.layer.origin + Vec2(c.layer.size.width / 2, c.layer.size.height / 2));
+        layer->setRotation(c.rotation);
+        layer->setOpacity(c.opacity);
+        Node* root = Node::create();
+        root->addChild(layer);
+        addSprite(root, solidTexture(8, 8, kBlue), Vec2(8, 8));
+        Pixels p = render(root, Size(64, 64), c.frame, Color4F(1, 0, 0, 1));
+        EXPECT_EQ(renderer().getDrawCalls(), c.drawCalls);
+        EXPECT_PIXEL(p, c.probe.first, c.probe.second, c.atProbe);
+        const int s = int(c.frame.height) / 64; // the sprite, scaled like the design area
+        EXPECT_PIXEL(p, int(c.frame.width) / 2 - 32 * s + 12 * s, 12 * s, kBlue);
+        // The next frame clears with its own colour again.
+        Pixels next = render(nullptr, Size(64, 64), c.frame, Color4F(0, 0, 1, 1));
+        EXPECT_PIXEL(next, c.probe.first, c.probe.second, kBlue);
+    }
+}
+
 TEST_F(RendererTest, BadSubmissionsAreDroppedWithAnError) {
     Vertex v[3] = {{{0, 0}, Color4B(255, 255, 255, 255), {}},
                    {{64, 0}, Color4B(255, 255, 255, 255), {}},
