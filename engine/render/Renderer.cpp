@@ -44,6 +44,27 @@ void main() {
 }
 )";
 
+// Draws without a texture (colour layers, shapes, ribbons): no texel fetch per fragment, which
+// on a software rasteriser is most of a fragment's cost.
+const char* const kUntexturedVertexShader = R"(
+attribute vec2 a_position;
+attribute vec4 a_color;
+uniform mat4 u_mvp;
+varying lowp vec4 v_color;
+void main() {
+    gl_Position = u_mvp * vec4(a_position, 0.0, 1.0);
+    v_color = a_color;
+}
+)";
+
+const char* const kUntexturedFragmentShader = R"(
+precision mediump float;
+varying lowp vec4 v_color;
+void main() {
+    gl_FragColor = v_color;
+}
+)";
+
 const char* const kAlphaTestFragmentShader = R"(
 precision mediump float;
 uniform sampler2D u_texture;
@@ -109,7 +130,11 @@ void Renderer::ensureResources() {
         _alphaTestProgram = ShaderProgram::create(kVertexShader, kAlphaTestFragmentShader);
         if (_alphaTestProgram) _alphaTestProgram->retain();
     }
-    if (!_defaultProgram || !_alphaTestProgram || !_white) {
+    if (!_untexturedProgram) {
+        _untexturedProgram = ShaderProgram::create(kUntexturedVertexShader, kUntexturedFragmentShader);
+        if (_untexturedProgram) _untexturedProgram->retain();
+    }
+    if (!_defaultProgram || !_alphaTestProgram || !_untexturedProgram || !_white) {
         // Once per switch-on: retrying on every submission would only repeat the failure.
         _resourcesFailed = true;
         QX_LOG_ERROR("render", "the renderer's shared resources could not be created; nothing will be drawn");
@@ -130,6 +155,10 @@ void Renderer::releaseResources() {
     if (_alphaTestProgram) {
         _alphaTestProgram->release();
         _alphaTestProgram = nullptr;
+    }
+    if (_untexturedProgram) {
+        _untexturedProgram->release();
+        _untexturedProgram = nullptr;
     }
     if (_vbo) {
         glDeleteBuffers(1, &_vbo);
@@ -322,11 +351,14 @@ bool Renderer::reserve(Texture*& texture, ShaderProgram*& program, BlendFunc ble
         ensureResources();
         if (!_defaultProgram) return false;
     }
+    // Untextured with the default look: the program without a texture (the white texture
+    // stays bound, so that a program that does sample it still sees white).
+    const bool untextured = !texture;
     if (!texture) texture = _white;
     if (_programOverride)
         program = _programOverride;
     else if (!program)
-        program = _defaultProgram;
+        program = untextured && _untexturedProgram ? _untexturedProgram : _defaultProgram;
     if (_indexCount && (texture != _texture || program != _program || !(blend == _blend))) flush();
     if (_vertexCount + vertexCount > kMaxBatchVertices) flush();
     _texture = texture;

@@ -70,7 +70,9 @@ public:
     void endFrame();
 
     // Quad corners in order bottom-left, bottom-right, top-left, top-right.
-    // A null texture draws with the white texture, a null program with the default one.
+    // A null program draws with the default one; a null texture draws the vertex colours
+    // (as with the white texture), with a program that samples no texture unless a program
+    // is given or overridden.
     void drawQuad(Texture* texture, ShaderProgram* program, BlendFunc blend, const Vertex quad[4]);
     // Same, with local positions mapped through transform on the way into the batch.
     void drawQuad(Texture* texture, ShaderProgram* program, BlendFunc blend, const Vertex quad[4],
@@ -154,6 +156,7 @@ private:
     Texture* _white = nullptr;
     ShaderProgram* _defaultProgram = nullptr;
     ShaderProgram* _alphaTestProgram = nullptr;
+    ShaderProgram* _untexturedProgram = nullptr;
 };
 
 } // namespace qx

@@ -5,6 +5,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/scene/ColorLayer.h"
+#include "engine/scene/DrawNode.h"
 #include "engine/scene/Sprite.h"
 #include "tests/support/RenderTest.h"
 #include <array>
@@ -154,6 +155,35 @@ TEST_F(RendererTest, BlendingIsPremultipliedOverWhatIsBehind) {
         Pixels p = render(root);
         EXPECT_PIXEL(p, 12, 12, c.expected);
         EXPECT_PIXEL(p, 40, 40, Color4B(255, 0, 0, 255));
+    }
+}
+
+// Untextured draws (layers, shapes) use a program that samples nothing: the very pixels of the
+// same colours drawn through a white texture, and they batch with each other, not with sprites.
+TEST_F(RendererTest, UntexturedDrawsMatchTheWhiteTextureAndBatchTogether) {
+    const Color4B colours[] = {{10, 200, 30, 255}, {255, 255, 255, 77}, {1, 2, 3, 128}, {240, 17, 99, 200}};
+    Texture* white = solidTexture(4, 4, Color4B(255, 255, 255, 255));
+    for (const Color4B& c : colours) {
+        SCOPED_TRACE(describe(c));
+        Node* root = Node::create();
+        ColorLayer* layer = ColorLayer::create(c, 16, 16);
+        layer->setPosition(4, 4);
+        root->addChild(layer);
+        DrawNode* shape = DrawNode::create();
+        shape->drawSolidRect(Vec2(24, 4), Vec2(40, 20), Color4F(c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f));
+        root->addChild(shape);
+        Sprite* sprite = addSprite(root, white, Vec2(44, 4));
+        sprite->setScale(4);
+        sprite->setColor(Color3B(c.r, c.g, c.b));
+        sprite->setOpacity(c.a);
+        Pixels p = render(root, Size(64, 64), Size(64, 64), Color4F(0.2f, 0.4f, 0.6f, 1));
+        // An opaque layer draws without blending, so apart from the shape.
+        EXPECT_EQ(renderer().getDrawCalls(), c.a == 255 ? 3u : 2u)
+            << "layer and shape in one call, the sprite in another";
+        EXPECT_TRUE(nearColor(p.at(12, 12), p.at(52, 12), 0))
+            << describe(p.at(12, 12)) << " / " << describe(p.at(52, 12));
+        EXPECT_TRUE(nearColor(p.at(32, 12), p.at(52, 12), 0))
+            << describe(p.at(32, 12)) << " / " << describe(p.at(52, 12));
     }
 }
 
