@@ -106,7 +106,9 @@ TEST_F(BlocksTest, HitsShowAFewEvenlySpacedRingsThatGrowAndFade) {
         std::set<Node*> pictures;
         std::size_t mostAlive = 0;
         for (int frame = 0; frame < lifeFrames * 4; ++frame) {
-            if (frame % c.everyFrames == 0) ASSERT_TRUE(block->collision(ball));
+            if (frame % c.everyFrames == 0) {
+                ASSERT_TRUE(block->collision(ball));
+            }
             step();
             std::size_t alive = 0;
             for (Node* n : container->getChildren()) {
