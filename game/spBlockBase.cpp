@@ -175,24 +175,21 @@ void spBlockBase::runEdgeAnimation(float scaleTo, bool notify) {
         const double now = Engine::getInstance()->getTotalTime();
         if (_newestHitEdgeStart >= 0 && now >= _newestHitEdgeStart && now - _newestHitEdgeStart < d / kHitEdges)
             return; // the newest ring, just started, stands for this hit
-        // _hitEdges runs from the oldest start to the newest: a finished ring (it removed
-        // itself), else a new one below the cap, else the oldest starts again.
-        auto it =
-            std::find_if(_hitEdges.begin(), _hitEdges.end(), [](const RefPtr<Node>& e) { return !e->getParent(); });
+        // The rings run, from the oldest start to the newest: a new one below the cap, else
+        // the oldest starts again.
+        if (!_hitEdges) _hitEdges = std::make_shared<std::vector<RefPtr<Node>>>();
+        std::vector<RefPtr<Node>>& rings = *_hitEdges;
         RefPtr<Node> edge;
-        if (it != _hitEdges.end()) {
-            edge = *it;
-            _hitEdges.erase(it);
-        } else if (_hitEdges.size() < std::size_t(kHitEdges)) {
+        if (rings.size() < std::size_t(kHitEdges)) {
             edge = getEdgeSprite();
             if (!edge) return;
         } else {
-            edge = _hitEdges.front();
-            _hitEdges.erase(_hitEdges.begin());
+            edge = rings.front();
+            rings.erase(rings.begin());
+            edge->stopAllActions();
         }
-        _hitEdges.push_back(edge);
+        rings.push_back(edge);
         _newestHitEdgeStart = now;
-        edge->stopAllActions();
         if (edge->getParent() != parent) {
             edge->removeFromParent();
             parent->addChild(edge, getLocalZOrder() + 1);
@@ -202,8 +199,18 @@ void spBlockBase::runEdgeAnimation(float scaleTo, bool notify) {
         edge->setRotation(getRotation()); // as a new picture of the outline would be turned
         edge->setScale(1.0f);
         edge->setOpacity(255);
-        edge->runAction(
-            Sequence::create(Spawn::create(ScaleTo::create(d, scaleTo), FadeOut::create(d)), RemoveSelf::create()));
+        // A finished ring leaves the list (weakly held: the block may be gone by then) and the
+        // scene, and dies.
+        std::weak_ptr<std::vector<RefPtr<Node>>> list = _hitEdges;
+        const Node* self = edge.get();
+        edge->runAction(Sequence::create(
+            Spawn::create(ScaleTo::create(d, scaleTo), FadeOut::create(d)), CallFunc::create([list, self] {
+                if (auto l = list.lock())
+                    l->erase(
+                        std::remove_if(l->begin(), l->end(), [self](const RefPtr<Node>& e) { return e.get() == self; }),
+                        l->end());
+            }),
+            RemoveSelf::create()));
         return;
     }
     Node* edge = getEdgeSprite();

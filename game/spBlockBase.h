@@ -14,6 +14,7 @@
 #include "engine/base/Types.h"
 #include "engine/scene/Node.h"
 #include <deque>
+#include <memory>
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
@@ -139,11 +140,11 @@ protected:
     // Attaches the body (when made) with the block's bits, the number label, the rotation.
     void initLast();
     // The edge picture coloured and animated as the hit (grow 1.8) or break (grow 2.5) effect.
-    // A hit of a block that stays standing (its shape shown) uses one of at most kHitEdges
-    // rings of the block, reused: a new ring starts only once the newest has run a
+    // A hit of a block that stays standing (its shape shown) is one of at most kHitEdges
+    // running rings of the block: a new ring starts only once the newest has run a
     // kHitEdges-th of its time (a hit before that is shown by it), so rings of a burst of hits
-    // are evenly spaced. Breaks, and hits while the shape is hidden (the bomb countdown), each
-    // get a picture of their own.
+    // are evenly spaced; at the cap the oldest starts again. Breaks, and hits while the shape
+    // is hidden (the bomb countdown), each get a picture of their own.
     void runEdgeAnimation(float scaleTo, bool notify);
 
     TTYPE _type = TYPE_NONE;
@@ -158,7 +159,7 @@ protected:
     int _pointsPerHit = 1;
     bool _inDangerRow = false;
     qx::PhysicsBody* _body = nullptr; // attached to this node (the node retains it)
-    // The hit rings, oldest start first; in the parent while they run.
-    std::vector<qx::RefPtr<qx::Node>> _hitEdges;
+    // The running hit rings, oldest start first (a finished one takes itself out).
+    std::shared_ptr<std::vector<qx::RefPtr<qx::Node>>> _hitEdges;
     double _newestHitEdgeStart = -1; // Engine::getTotalTime of the newest ring's start
 };

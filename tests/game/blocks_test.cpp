@@ -16,6 +16,7 @@
 #include "tests/game/GameFieldFixture.h"
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 
 using namespace qx;
@@ -48,6 +49,18 @@ protected:
         return ball;
     }
     SoundManager* sound() { return SoundManager::getInstance(); }
+    // Live nodes that the running scene does not reach (a radial progress owns its sprite).
+    static std::size_t nodesOutsideTheScene() {
+        std::size_t reached = 0;
+        std::function<void(Node*)> walk = [&](Node* n) {
+            ++reached;
+            if (auto* progress = dynamic_cast<RadialProgress*>(n); progress && progress->getSprite()) ++reached;
+            for (Node* child : n->getChildren())
+                walk(child);
+        };
+        walk(Engine::getInstance()->getRunningScene());
+        return Node::liveNodeCount() - reached;
+    }
 };
 
 TEST_F(BlocksTest, ACircleHitOnceByNumber) {
@@ -82,7 +95,7 @@ TEST_F(BlocksTest, ACircleHitOnceByNumber) {
 }
 
 // The hit rings of a standing block: a ring per hit while hits are sparse, and at most
-// kHitEdges evenly spaced ones (reused) however fast the hits come; a break still gets its own.
+// kHitEdges evenly spaced ones however fast the hits come; none is kept once it has finished.
 TEST_F(BlocksTest, HitsShowAFewEvenlySpacedRingsThatGrowAndFade) {
     emptyField();
     spBall* ball = ballAt(Vec2(320, 560));
@@ -92,18 +105,19 @@ TEST_F(BlocksTest, HitsShowAFewEvenlySpacedRingsThatGrowAndFade) {
     struct Case {
         const char* name;
         int everyFrames;
-        std::size_t mostAlive, pictures;
+        std::size_t mostAlive;
     } cases[] = {
-        {"a hit every frame", 1, spBlockBase::kHitEdges, spBlockBase::kHitEdges},
-        {"hits a little apart", lifeFrames / 2, 2, 2},
-        {"hits further apart than a ring lives", lifeFrames + 6, 1, 1},
+        {"a hit every frame", 1, spBlockBase::kHitEdges},
+        {"hits a little apart", lifeFrames / 2, 2},
+        {"hits further apart than a ring lives", lifeFrames + 6, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         spBlockCircle* block = put(spBlockCircle::create(Vec2(320, 500), 1000, -1, -1, 0));
         RefPtr<spBlockCircle> keep(block);
+        step();
+        const std::size_t outsideBefore = nodesOutsideTheScene();
         Node* container = field()->getBlockContainer();
-        std::set<Node*> pictures;
         std::size_t mostAlive = 0;
         for (int frame = 0; frame < lifeFrames * 4; ++frame) {
             if (frame % c.everyFrames == 0) {
@@ -114,16 +128,15 @@ TEST_F(BlocksTest, HitsShowAFewEvenlySpacedRingsThatGrowAndFade) {
             for (Node* n : container->getChildren()) {
                 if (n == block) continue;
                 ++alive;
-                pictures.insert(n);
                 EXPECT_GE(n->getScale(), 1.f);
                 EXPECT_LE(n->getScale(), 1.8f + 1e-4f);
             }
             mostAlive = std::max(mostAlive, alive);
         }
         EXPECT_EQ(mostAlive, c.mostAlive);
-        EXPECT_EQ(pictures.size(), c.pictures) << "rings are reused";
         step(lifeFrames + 1);
         EXPECT_EQ(container->getChildrenCount(), 1u) << "every ring removed itself";
+        EXPECT_EQ(nodesOutsideTheScene(), outsideBefore) << "and none is kept outside the scene";
         block->removeFromParent();
     }
 
@@ -155,7 +168,8 @@ TEST_F(BlocksTest, EveryNumberedBlockScoresItsStartingNumber) {
     spBlockBox* box = put(spBlockBox::create(Vec2(320, 500), 6, -1, -1, 0));
     RefPtr<spBlockBox> keep(box);
     int hits = 0;
-    while (box->collision(ball)) ++hits;
+    while (box->collision(ball))
+        ++hits;
     EXPECT_EQ(hits, 5);
     EXPECT_EQ(field()->getTurnScore(), 6);
     EXPECT_EQ(box->getMaxValue(), 6) << "max value 0 or less takes the number";
