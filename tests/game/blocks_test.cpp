@@ -168,8 +168,7 @@ TEST_F(BlocksTest, EveryNumberedBlockScoresItsStartingNumber) {
     spBlockBox* box = put(spBlockBox::create(Vec2(320, 500), 6, -1, -1, 0));
     RefPtr<spBlockBox> keep(box);
     int hits = 0;
-    while (box->collision(ball))
-        ++hits;
+    while (box->collision(ball)) ++hits;
     EXPECT_EQ(hits, 5);
     EXPECT_EQ(field()->getTurnScore(), 6);
     EXPECT_EQ(box->getMaxValue(), 6) << "max value 0 or less takes the number";
