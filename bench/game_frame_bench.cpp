@@ -21,6 +21,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/core/Engine.h"
 #include "engine/core/View.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenCapture.h"
@@ -102,6 +103,7 @@ double threadMicros() {
 struct Figures {
     double median = 0, p95 = 0, max = 0, clearMedian = 0, ratio = 0, pairRatio = 0;
     double cpuMedian = 0; // the main thread's CPU time of a game frame (the rest is the rasteriser's)
+    double subSteps = 0;  // physics sub-steps per game frame, on average
     unsigned drawCalls = 0;
 };
 
@@ -123,10 +125,13 @@ template <class F> Figures measure(int pairs, F frame) {
     };
     std::vector<double> game, clears, ratios, cpu;
     unsigned drawCalls = 0;
+    long subSteps = 0;
     auto timedGame = [&] {
         const double c0 = threadMicros();
         const double t = timed(frame);
         cpu.push_back(threadMicros() - c0);
+        if (Scene* scene = engine->getRunningScene(); scene && scene->getPhysicsWorld())
+            subSteps += scene->getPhysicsWorld()->getLastSubStepCount();
         return t;
     };
     for (int i = 0; i < pairs; ++i) {
@@ -153,13 +158,15 @@ template <class F> Figures measure(int pairs, F frame) {
     f.pairRatio = percentile(ratios, 0.5);
     f.drawCalls = drawCalls;
     f.cpuMedian = percentile(cpu, 0.5);
+    f.subSteps = pairs > 0 ? double(subSteps) / pairs : 0;
     return f;
 }
 
 void print(const char* name, const Figures& f, const char* aim) {
     std::printf("%-7s frame median %8.0f us  p95 %8.0f  max %8.0f | clears-only %6.0f us | ratio %5.1f (pairs %5.1f) | "
-                "main thread %6.0f us | %u draw calls | aim %s\n",
-                name, f.median, f.p95, f.max, f.clearMedian, f.ratio, f.pairRatio, f.cpuMedian, f.drawCalls, aim);
+                "main thread %6.0f us | %u draw calls, %.1f physics sub-steps | aim %s\n",
+                name, f.median, f.p95, f.max, f.clearMedian, f.ratio, f.pairRatio, f.cpuMedian, f.drawCalls, f.subSteps,
+                aim);
 }
 
 // --- where the time goes ---------------------------------------------------------------------------
