@@ -5,12 +5,13 @@
 // rows of circles, turning boxes and triangles, numbers too high to break), and 200 counted
 // balls in flight; a ball that falls out is launched again from the launch point. One
 // iteration is one 1/60 s frame of the engine: input, scheduler (balls and their trails),
-// actions (turning blocks, hit animations), the physics world (4 sub-steps of 1/120 s at the
-// game's speed factor 2) with the game's contact dispatch and block hits, node sync.
-// Bare side: one cpSpace with the same walls, blocks (kinematic, turning like the game's),
-// balls (radius 23, same materials, gravity, velocity limits, the 250 minimum after a block
-// hit in the begin handler), stepped 4 x 1/120 s. Frames alternate (order swapped every
-// iteration); the printed ratio is engine / bare per frame.
+// actions (turning blocks, hit animations), the physics world (at the game's speed factor 2,
+// as many sub-steps as its travel rule asks for) with the game's contact dispatch and block
+// hits, node sync. Bare side: one cpSpace with the same walls, blocks (kinematic, turning like
+// the game's), balls (radius 23, same materials, gravity, velocity limits, the 250 minimum
+// after a block hit in the begin handler), stepped in as many equal sub-steps as the engine's
+// last frame took. Frames alternate (order swapped every iteration); the printed ratio is
+// engine / bare per frame.
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Random.h"
 #include "engine/core/Engine.h"
@@ -141,6 +142,7 @@ struct BareField {
     std::vector<cpShape*> shapes;
     std::vector<cpBody*> balls;
     int steps = 4;
+    long stepsRun = 0;
     double sub = 0;
     long hits = 0;
     Vec2 launch;
@@ -233,7 +235,13 @@ struct BareField {
         cpBodySetPosition(body, cpv(launch.x, launch.y));
         cpBodySetVelocity(body, cpv(v.x, v.y));
     }
+    // As many sub-steps as the engine's world took last (the same work on both sides).
     void frame() {
+        if (const PhysicsWorld* w = physicsManager::getInstance()->getWorld(); w && w->getLastSubStepCount() > 0) {
+            steps = w->getLastSubStepCount();
+            sub = double(kFrame) * physicsManager::kBaseSpeed / steps;
+        }
+        stepsRun += steps;
         for (int i = 0; i < steps; ++i) {
             cpSpaceStep(space, sub);
             for (cpBody* b : balls) {
@@ -256,7 +264,7 @@ void BM_Volley(benchmark::State& state) {
         game.frame();
         bare.frame();
     }
-    const long gameHits = game.hits, bareHits = bare.hits;
+    const long gameHits = game.hits, bareHits = bare.hits, bareSteps = bare.stepsRun;
     Clock::duration gameTime{}, bareTime{};
     bool gameFirst = true;
     for (auto _ : state) {
@@ -284,6 +292,7 @@ void BM_Volley(benchmark::State& state) {
     state.counters["game_hits"] = double(game.hits - gameHits) / n;
     state.counters["bare_hits"] = double(bare.hits - bareHits) / n;
     state.counters["balls"] = double(spBall::_ballList.size());
+    state.counters["sub_steps"] = double(bare.stepsRun - bareSteps) / n;
 }
 
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -315,8 +324,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto get = [&](const char* key) { return reporter.medians.count(key) ? reporter.medians[key] : 0.0; };
     std::printf("\nvolley of %d balls, per-frame medians (game frame / bare Chipmunk; aim <= 1.5):\n", kBalls);
-    std::printf("game %8.1f us  bare %8.1f us  ratio %.2f  (block hits/frame %.1f vs %.1f, balls %.0f)\n",
-                get("game_us"), get("bare_us"), get("ratio"), get("game_hits"), get("bare_hits"), get("balls"));
+    std::printf("game %8.1f us  bare %8.1f us  ratio %.2f  (block hits/frame %.1f vs %.1f, balls %.0f, sub-steps %.1f)\n",
+                get("game_us"), get("bare_us"), get("ratio"), get("game_hits"), get("bare_hits"), get("balls"),
+                get("sub_steps"));
     benchmark::Shutdown();
     std::filesystem::remove_all(data);
     return 0;

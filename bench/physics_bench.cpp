@@ -4,7 +4,8 @@
 // A ball that leaves through the open bottom is shot again from the launch point.
 //
 // One iteration is one 1/60 s frame of each. Two sub-step settings: two steps of 1/60 s (the
-// reference workload) and the engine's default of four of 1/120 s. The engine side pays for
+// reference workload) and four of 1/120 s (the time limit alone: the world's travel rule is
+// off here, so that both sides step alike). The engine side pays for
 // what the game uses: node sync both ways, a contact listener with scene-graph priority
 // hearing every ball-block begin, velocity limits. The bare side counts its begins in a
 // Chipmunk handler. At the end the medians of the per-frame times and their ratio are printed.
@@ -82,6 +83,7 @@ struct EngineField {
         world->setGravity({0, kGravity});
         world->setSpeed(kSpeed);
         world->setMaxSubStep(maxSubStep);
+        world->setMaxTravel(0);
         world->setAutoStep(false);
         Node* layer = Node::create();
         scene->addChild(layer);

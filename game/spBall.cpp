@@ -50,11 +50,9 @@ bool spBall::init(int skinIndex, bool counted) {
 }
 
 spBall::~spBall() {
-    // Not removed here: a destructor may run while the parent walks its children.
-    if (_trace) {
-        _trace->targetGone();
-        _trace = nullptr;
-    }
+    // The trace leaves its parent in the next frame: a destructor may run while the parent
+    // walks its children.
+    dropTrace();
     auto it = std::find(_ballList.begin(), _ballList.end(), this);
     if (it == _ballList.end()) return;
     _ballList.erase(it);
@@ -102,7 +100,13 @@ void spBall::makePhysicsBody() {
 
 spMoveTrace* spBall::makeTrace() {
     if (!_trace) _trace = spMoveTrace::create(this, kTraceSeconds);
-    return _trace;
+    return _trace.get();
+}
+
+void spBall::dropTrace() {
+    if (!_trace) return;
+    _trace->detach();
+    _trace = nullptr;
 }
 
 void spBall::update(float dt) {
@@ -110,8 +114,8 @@ void spBall::update(float dt) {
     if (getPositionY() < 0) {
         _removed = true;
         if (_trace) {
-            _trace->removeFromParent();
-            _trace = nullptr;
+            _trace->removeFromParent(); // at once: this is the ball's update, not a parent's walk
+            dropTrace();
         }
         removeFromParent(); // the parent held the last reference: the destructor runs now
         return;

@@ -7,6 +7,7 @@
 // gets a dynamic circle body (radius 50 x scale, category 2, masks 15, speed limit 600,
 // angular limit 45) and its launch velocity; it removes itself once below y = 0.
 // A picture ball (counted false) never gets a body unless launched, and is never listed.
+#include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
 #include "engine/scene/Sprite.h"
 #include <deque>
@@ -52,11 +53,7 @@ public:
     fieldEvents* getField() const { return _field; }
     bool isRemoved() const { return _removed; }
     const qx::Vec2& getLaunchVelocity() const { return _launchVelocity; }
-    spMoveTrace* getTrace() const { return _trace; }
-    // Called by a trace that is destroyed first (both die with their parent).
-    void traceGone(const spMoveTrace* trace) {
-        if (_trace == trace) _trace = nullptr;
-    }
+    spMoveTrace* getTrace() const { return _trace.get(); }
 
 protected:
     spBall() = default;
@@ -65,8 +62,12 @@ protected:
     bool init(int skinIndex, bool counted);
 
 private:
+    // Lets go of the trace: it forgets this ball and leaves its parent.
+    void dropTrace();
+
     bool _removed = false;
-    spMoveTrace* _trace = nullptr; // not owned: the scene graph holds it
+    // Held, so that it cannot die before this ball tells it to forget it (see spMoveTrace).
+    qx::RefPtr<spMoveTrace> _trace;
     bool _counted = false;
     fieldEvents* _field = nullptr; // not owned; the field unlists its balls before it goes
     qx::Vec2 _launchVelocity;

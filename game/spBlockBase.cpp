@@ -15,6 +15,7 @@
 #include "engine/actions/TintTo.h"
 #include "engine/base/Random.h"
 #include "engine/base/RefPtr.h"
+#include "engine/core/Engine.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/scene/ParticleSystem.h"
 #include "game/SoundIds.h"
@@ -148,17 +149,65 @@ bool spBlockBase::collision(spBall* ball) {
 }
 
 void spBlockBase::runEdgeAnimation(float scaleTo, bool notify) {
+    Node* parent = getParent();
+    const float d = getDur(0.4f);
+    const bool shapeShown = _shape && _shape->isVisible();
+    if (!notify && _number >= 1 && shapeShown) {
+        // The hit of a block that stays: one of its few rings. Under a volley a block is hit
+        // every frame or two, and a ring per hit stacked dozens of large blended sprites per
+        // block; evenly spaced rings look the same and cost a fraction.
+        if (!parent) return;
+        const double now = Engine::getInstance()->getTotalTime();
+        if (_newestHitEdgeStart >= 0 && now >= _newestHitEdgeStart && now - _newestHitEdgeStart < d / kHitEdges)
+            return; // the newest ring, just started, stands for this hit
+        // The rings run, from the oldest start to the newest: a new one below the cap, else
+        // the oldest starts again.
+        if (!_hitEdges) _hitEdges = std::make_shared<std::vector<RefPtr<Node>>>();
+        std::vector<RefPtr<Node>>& rings = *_hitEdges;
+        RefPtr<Node> edge;
+        if (rings.size() < std::size_t(kHitEdges)) {
+            edge = getEdgeSprite();
+            if (!edge) return;
+        } else {
+            edge = rings.front();
+            rings.erase(rings.begin());
+            edge->stopAllActions();
+        }
+        rings.push_back(edge);
+        _newestHitEdgeStart = now;
+        if (edge->getParent() != parent) {
+            edge->removeFromParent();
+            parent->addChild(edge, getLocalZOrder() + 1);
+        }
+        edge->setColor(GameManager::getNumberColor(_number + 1));
+        edge->setPosition(getPosition());
+        edge->setRotation(getRotation()); // as a new picture of the outline would be turned
+        edge->setScale(1.0f);
+        edge->setOpacity(255);
+        // A finished ring leaves the list (weakly held: the block may be gone by then) and the
+        // scene, and dies.
+        std::weak_ptr<std::vector<RefPtr<Node>>> list = _hitEdges;
+        const Node* self = edge.get();
+        edge->runAction(Sequence::create(
+            Spawn::create(ScaleTo::create(d, scaleTo), FadeOut::create(d)), CallFunc::create([list, self] {
+                if (auto l = list.lock())
+                    l->erase(
+                        std::remove_if(l->begin(), l->end(), [self](const RefPtr<Node>& e) { return e.get() == self; }),
+                        l->end());
+            }),
+            RemoveSelf::create()));
+        return;
+    }
     Node* edge = getEdgeSprite();
-    if (!edge || !getParent()) {
+    if (!edge || !parent) {
         if (fieldEvents* field = notify ? fieldEvents::of(this) : nullptr) field->decWaitAnimation();
         return;
     }
     edge->setColor(GameManager::getNumberColor(_number + 1));
     edge->setPosition(getPosition());
-    getParent()->addChild(edge, getLocalZOrder() + 1);
-    const float d = getDur(0.4f);
+    parent->addChild(edge, getLocalZOrder() + 1);
     FiniteTimeAction* grow = nullptr;
-    if (_shape && _shape->isVisible()) {
+    if (shapeShown) {
         grow = Spawn::create(ScaleTo::create(d, scaleTo), FadeOut::create(d));
     } else {
         edge->setScale(0.5f);

@@ -10,9 +10,12 @@
 //
 // Main thread only. collision() runs inside the physics step: it may unlist the block and
 // remove it from the scene, which the engine carries out after the step.
+#include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
 #include "engine/scene/Node.h"
 #include <deque>
+#include <memory>
+#include <vector>
 
 namespace qx {
 class PhysicsBody;
@@ -35,6 +38,8 @@ public:
     static constexpr int kTagDangerShake = 1129;
     static constexpr int kShapeZ = 100;
     static constexpr int kNumberZ = 10000;
+    // Most hit rings of one standing block at a time (see runEdgeAnimation).
+    static constexpr int kHitEdges = 3;
 
     // The blocks and items on the field, in construction order (not owned).
     static inline std::deque<spBlockBase*> _blockList;
@@ -107,6 +112,11 @@ protected:
     // Attaches the body (when made) with the block's bits, the number label, the rotation.
     void initLast();
     // The edge picture coloured and animated as the hit (grow 1.8) or break (grow 2.5) effect.
+    // A hit of a block that stays standing (its shape shown) is one of at most kHitEdges
+    // running rings of the block: a new ring starts only once the newest has run a
+    // kHitEdges-th of its time (a hit before that is shown by it), so rings of a burst of hits
+    // are evenly spaced; at the cap the oldest starts again. Breaks, and hits while the shape
+    // is hidden (the bomb countdown), each get a picture of their own.
     void runEdgeAnimation(float scaleTo, bool notify);
 
     TTYPE _type = TYPE_NONE;
@@ -121,4 +131,7 @@ protected:
     int _pointsPerHit = 1;
     bool _inDangerRow = false;
     qx::PhysicsBody* _body = nullptr; // attached to this node (the node retains it)
+    // The running hit rings, oldest start first (a finished one takes itself out).
+    std::shared_ptr<std::vector<qx::RefPtr<qx::Node>>> _hitEdges;
+    double _newestHitEdgeStart = -1; // Engine::getTotalTime of the newest ring's start
 };

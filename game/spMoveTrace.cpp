@@ -10,35 +10,30 @@ namespace {
 const Color4F kRibbonColour(1, 1, 1, 0.3f);
 }
 
-spMoveTrace* spMoveTrace::create(Node* target, float timeSeconds) {
-    return createWith<spMoveTrace>(target, timeSeconds);
+spMoveTrace* spMoveTrace::create(spBall* ball, float timeSeconds) { return createWith<spMoveTrace>(ball, timeSeconds); }
+
+void spMoveTrace::detach() {
+    if (!_ball) return;
+    _ball = nullptr;
+    if (getParent()) scheduleOnce([this](float) { removeFromParent(); }, 0, "spMoveTrace.leave");
 }
 
-spMoveTrace::~spMoveTrace() {
-    if (auto* ball = dynamic_cast<spBall*>(_target)) ball->traceGone(this);
-}
-
-void spMoveTrace::targetGone() {
-    _target = nullptr;
-    scheduleOnce([this](float) { removeFromParent(); }, 0, "spMoveTrace.leave");
-}
-
-bool spMoveTrace::init(Node* target, float timeSeconds) {
+bool spMoveTrace::init(spBall* ball, float timeSeconds) {
     if (!Node::init()) return false;
-    _target = target;
+    _ball = ball;
     _lifetime = speedLabel::getDur(timeSeconds);
     _ribbon = DrawNode::create();
     addChild(_ribbon, 10);
-    if (target && target->getParent()) {
-        target->getParent()->addChild(this, target->getLocalZOrder() - 1);
-        setPosition(target->getPosition());
+    if (ball && ball->getParent()) {
+        ball->getParent()->addChild(this, ball->getLocalZOrder() - 1);
+        setPosition(ball->getPosition());
     }
     return true;
 }
 
 void spMoveTrace::updateUI(float dt) {
-    if (!_target || !_target->getParent()) return;
-    const Vec2 c = _target->getPosition();
+    if (!_ball || !_ball->getParent()) return;
+    const Vec2 c = _ball->getPosition();
     setPosition(c);
     _history.push_back({dt, c});
     // Keep the newest records that cover the lifetime, and one more to end the ribbon on.
@@ -49,7 +44,8 @@ void spMoveTrace::updateUI(float dt) {
         if (age >= _lifetime) break;
         age += it->dt;
     }
-    while (_history.size() > keep) _history.pop_front();
+    while (_history.size() > keep)
+        _history.pop_front();
 
     _ribbon->clear();
     const std::size_t n = _history.size();

@@ -2,11 +2,13 @@
 // The fading trail behind a flying ball: a ribbon 2 x 23 points wide at the ball that narrows
 // to a point where the ball was `lifetime` seconds ago (white at 30 % opacity).
 //
-// The trace is added to the target's parent just below the target (target's z - 1) when the
-// target has a parent, and follows it through updateUI, which the ball calls once per frame.
-// Neither holds the other: a ball that leaves the field removes its trace first; a ball that
-// dies otherwise calls targetGone, and the trace then removes itself in the next frame (never
-// from inside a destructor or a cleanup, which run while the parent walks its children).
+// The trace is added to the ball's parent just below the ball (the ball's z - 1) when the
+// ball has a parent, and follows it through updateUI, which the ball calls once per frame.
+// Only a ball makes its trace (spBall::makeTrace); the ball holds it and calls detach
+// whenever it lets go of it (leaving the field, dying), so the trace's pointer to its ball is
+// either null or points at a live ball, whoever else holds the trace and however long. A
+// detached trace leaves its parent in the next frame (never from inside a destructor or a
+// cleanup, which run while the parent walks its children).
 #include "engine/base/Types.h"
 #include "engine/scene/Node.h"
 #include <deque>
@@ -15,34 +17,36 @@
 namespace qx {
 class DrawNode;
 }
+class spBall;
 
 class spMoveTrace : public qx::Node {
 public:
     static constexpr float kHalfWidth = 23.f;
 
     // lifetime = speedLabel::getDur(timeSeconds).
-    static spMoveTrace* create(qx::Node* target, float timeSeconds);
+    static spMoveTrace* create(spBall* ball, float timeSeconds);
 
-    // Records the target's position for this frame and redraws the ribbon. Does nothing
-    // when the target has no parent.
+    // Records the ball's position for this frame and redraws the ribbon. Does nothing once
+    // detached or while the ball has no parent.
     void updateUI(float dt);
-    // The target is being destroyed: forget it and leave the parent at the next frame.
-    void targetGone();
+    // The ball lets go: forget it and leave the parent at the next frame.
+    void detach();
+    bool isAttached() const { return _ball != nullptr; }
     float getLifetime() const { return _lifetime; }
     std::size_t getRecordCount() const { return _history.size(); }
 
 protected:
     spMoveTrace() = default;
-    ~spMoveTrace() override;
+    ~spMoveTrace() override = default;
     using qx::Node::init;
-    bool init(qx::Node* target, float timeSeconds);
+    bool init(spBall* ball, float timeSeconds);
 
 private:
     struct Record {
         float dt;
         qx::Vec2 position;
     };
-    qx::Node* _target = nullptr; // not retained; cleared by targetGone
+    spBall* _ball = nullptr;         // not retained (the ball holds the trace); cleared by detach
     qx::DrawNode* _ribbon = nullptr; // a child
     float _lifetime = 0;
     std::deque<Record> _history;

@@ -2,6 +2,7 @@
 #include "engine/base/Log.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsWorld.h"
+#include <algorithm>
 #include <chipmunk/chipmunk.h>
 #include <chipmunk/chipmunk_unsafe.h>
 #include <cmath>
@@ -28,6 +29,21 @@ PhysicsShape::PhysicsShape(Kind kind, cpShape* shape, const PhysicsMaterial& mat
 PhysicsShape::~PhysicsShape() { cpShapeFree(_shape); }
 
 PhysicsShape* PhysicsShape::finish(PhysicsShape* shape) {
+    if (shape->_kind == Kind::Circle || shape->_kind == Kind::Segment) {
+        shape->_innerRadius = shape->_radius;
+    } else {
+        // A convex hull: the nearest of the lines through its sides.
+        const std::vector<Vec2>& p = shape->_points;
+        float inner = INFINITY;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const Vec2 a = p[i], b = p[(i + 1) % p.size()];
+            const float length = (b - a).length();
+            if (length <= 0) continue;
+            const Vec2 d = shape->_centroid - a;
+            inner = std::min(inner, std::fabs((b - a).x * d.y - (b - a).y * d.x) / length);
+        }
+        shape->_innerRadius = std::isfinite(inner) ? inner : 0.f;
+    }
     shape->autorelease();
     return shape;
 }

@@ -61,6 +61,9 @@ public:
     Vec2 getCenter() const { return _centroid; }
     // Circle: the radius; segment: half the thickness; 0 otherwise.
     float getRadius() const { return _radius; }
+    // The largest circle about the centroid inside the shape, as created: a circle's radius,
+    // half a segment's thickness, the centroid's distance to the nearest side of a polygon.
+    float getInnerRadius() const { return _innerRadius; }
     // Box and polygon: the hull; segment: the two ends; circle: empty.
     const std::vector<Vec2>& getPoints() const { return _points; }
 
@@ -99,6 +102,7 @@ private:
     std::vector<Vec2> _points;
     Vec2 _offset; // circle centre
     float _radius = 0;
+    float _innerRadius = 0;
     float _area = 0;
     Vec2 _centroid;
     float _momentPerMass = 0; // about the centroid

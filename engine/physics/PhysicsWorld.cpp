@@ -128,6 +128,11 @@ void PhysicsWorld::setMaxSubStep(float seconds) {
     if (std::isfinite(seconds) && seconds > 0) _maxSubStep = seconds;
 }
 
+void PhysicsWorld::setMaxTravel(float radii) {
+    QX_ASSERT(std::isfinite(radii) && radii >= 0, "the longest travel must be >= 0");
+    if (std::isfinite(radii) && radii >= 0) _maxTravel = radii;
+}
+
 void PhysicsWorld::setMaxSubSteps(int count) {
     QX_ASSERT(count >= 1, "at least one sub-step");
     if (count >= 1) _maxSubSteps = count;
@@ -152,10 +157,13 @@ void PhysicsWorld::step(float dt) {
     const double total = std::isfinite(dt) && dt > 0 ? double(dt) * _speed : 0.0;
     int count = 0;
     double sub = 0;
+    _follow.clear();
     if (total > 0) {
+        const double kinematicTravel = _maxTravel > 0 ? measureFollowers() : 0.0;
+        double longest = 0;
+        count = subStepsFor(total, kinematicTravel, longest);
         // The small allowance keeps 2/60 s at a limit of 1/120 s at 4 sub-steps despite rounding.
-        count = std::clamp(int(std::ceil(total / _maxSubStep - 1e-6)), 1, _maxSubSteps);
-        sub = std::min(total / count, double(_maxSubStep) * (1 + 1e-6));
+        sub = std::min(total / count, longest * (1 + 1e-6));
     }
     _lastSubSteps = count;
     followNodes(count * sub);
@@ -171,6 +179,77 @@ void PhysicsWorld::step(float dt) {
     _stepping = false;
     _listeners.clear();
     _listenersFresh = false;
+}
+
+double PhysicsWorld::measureFollowers() {
+    _follow.assign(_bodies.size(), Follow{});
+    double fastest = 0;
+    for (std::size_t i = 0; i < _bodies.size(); ++i) {
+        const PhysicsBody* body = _bodies[i];
+        const Node* node = body->_node;
+        if (!node || body->_dynamic || body->_needsPlacement) continue; // a placement jumps
+        const Pose pose = poseOf(node);
+        _follow[i] = {true, pose.position, pose.angle, pose.scale};
+        const cpBody* cb = body->_body;
+        const cpVect from = cpBodyGetPosition(cb);
+        const double turn = std::fabs(std::remainder(pose.angle - cpBodyGetAngle(cb), kTwoPi));
+        double reach = 0; // of the farthest point of its shapes from the body
+        if (turn > 0) {
+            for (const PhysicsShape* s : body->_shapes) {
+                const cpBB bb = cpShapeGetBB(s->_shape);
+                for (const cpVect corner : {::cpv(bb.l, bb.b), ::cpv(bb.r, bb.b), ::cpv(bb.l, bb.t), ::cpv(bb.r, bb.t)})
+                    reach = std::max(reach, cpvdist(corner, from));
+            }
+        }
+        fastest = std::max(fastest, cpvdist(cpv(pose.position), from) + turn * reach);
+    }
+    return fastest;
+}
+
+int PhysicsWorld::subStepsFor(double total, double kinematicTravel, double& longest) const {
+    bool timeLimited = false, anyDynamic = false;
+    double need = 1;                  // sub-steps
+    double smallestRadius = INFINITY; // of the bounded dynamic bodies
+    longest = INFINITY;
+    for (const PhysicsBody* b : _bodies) {
+        if (!b->_dynamic || b->_spaceWorld != this || b->_shapes.empty()) continue;
+        anyDynamic = true;
+        double radius = INFINITY, pivotReach = 0; // from the centre of gravity, which it turns about
+        const cpVect cog = cpBodyGetCenterOfGravity(b->_body);
+        for (const PhysicsShape* s : b->_shapes) {
+            radius = std::min(radius, double(s->getInnerRadius()));
+            if (s->_kind == PhysicsShape::Kind::Circle) {
+                pivotReach = std::max(pivotReach, cpvdist(cpv(s->_offset), cog));
+            } else {
+                for (const Vec2& p : s->_points)
+                    pivotReach = std::max(pivotReach, cpvdist(cpv(p), cog) + s->_radius);
+            }
+        }
+        if (_maxTravel <= 0 || !(radius > 0) || !std::isfinite(b->_velocityLimit)) {
+            timeLimited = true;
+            continue;
+        }
+        double speed = b->_velocityLimit; // of any point of the body, points per second
+        if (pivotReach > 0 && b->_rotationEnabled) {
+            if (!std::isfinite(b->_angularVelocityLimit)) {
+                timeLimited = true;
+                continue;
+            }
+            speed += b->_angularVelocityLimit * pivotReach;
+        }
+        const double allowed = _maxTravel * radius;
+        need = std::max(need, speed * total / allowed);
+        if (speed > 0) longest = std::min(longest, allowed / speed);
+        smallestRadius = std::min(smallestRadius, radius);
+    }
+    // A moving non-dynamic body keeps to the same share of the smallest radius: two that meet
+    // head-on close in by at most twice that share in a sub-step.
+    if (std::isfinite(smallestRadius)) need = std::max(need, kinematicTravel / (_maxTravel * smallestRadius));
+    if (timeLimited || (!anyDynamic && _maxTravel <= 0)) {
+        need = std::max(need, total / _maxSubStep);
+        longest = std::min(longest, double(_maxSubStep));
+    }
+    return std::clamp(int(std::ceil(need - 1e-6)), 1, _maxSubSteps);
 }
 
 void PhysicsWorld::placeFromNode(PhysicsBody* body) {
@@ -208,7 +287,9 @@ void PhysicsWorld::followNodes(double stepSeconds) {
                 placeFromNode(body);
             continue;
         }
-        const Pose pose = poseOf(node);
+        const Pose pose = i < _follow.size() && _follow[i].valid
+                              ? Pose{_follow[i].position, _follow[i].angle, _follow[i].scale}
+                              : poseOf(node);
         cpBody* cb = body->_body;
         const Vec2 scale(usableScale(pose.scale.x), usableScale(pose.scale.y));
         bool reshaped = false;

@@ -2,10 +2,20 @@
 // The physics simulation of a scene created with Scene::createWithPhysics (owned by it).
 //
 // Each frame the engine calls update(dt) after the actions: the world runs dt * speed seconds
-// of simulated time, split into equal sub-steps of at most getMaxSubStep() seconds (1/120 by
-// default) so that fast balls do not tunnel. A frame never runs more than getMaxSubSteps()
-// sub-steps (32 by default): a longer frame (a stall) loses the rest of its time rather than
-// taking longer and longer.
+// of simulated time, split into equal sub-steps, as few as keep every dynamic body from moving
+// more than getMaxTravel() times its radius (0.5 by default) in one sub-step, and every
+// non-dynamic body (following its node) from moving more than that share of the smallest
+// such radius. Two that meet head-on then close in by at most twice the share: with 0.5 no
+// centre passes a surface, so nothing goes through a shape or is pushed out of it on the
+// wrong side. A dynamic body's speed is bounded by its velocity limit (held at the end of
+// every sub-step; Chipmunk moves bodies with the velocity of the end of the sub-step before)
+// and, unless it is one circle about its centre of gravity, its angular limit; its radius is
+// that of the largest circle about the centroid of its smallest shape. While some dynamic
+// body has no such bound (no limit, or no radius: a thin segment) sub-steps are also at most
+// getMaxSubStep() seconds (1/120 by default); a world without dynamic bodies takes one
+// sub-step a frame. A frame never runs more than getMaxSubSteps() sub-steps (32 by default):
+// a longer frame (a stall) loses the rest of its time rather than taking longer and longer.
+// The count depends on the world's state only, so runs stay repeatable.
 //
 // One step: non-dynamic bodies follow their nodes, dynamic bodies whose node was moved jump
 // there; then for every sub-step: Chipmunk's step (contact-begin listeners run inside it) ->
@@ -46,9 +56,14 @@ public:
     // Simulated seconds per frame second, >= 0 (0 pauses the simulation). Default 1.
     void setSpeed(float speed);
     float getSpeed() const { return _speed; }
-    // Longest sub-step in simulated seconds, > 0. Default 1/120.
+    // Longest sub-step in simulated seconds while some dynamic body's speed is unbounded, > 0.
+    // Default 1/120.
     void setMaxSubStep(float seconds);
     float getMaxSubStep() const { return _maxSubStep; }
+    // Longest way a dynamic body may move in one sub-step, in its radius, >= 0 (0: only the
+    // time limit of setMaxSubStep counts, for every body). Default 0.5.
+    void setMaxTravel(float radii);
+    float getMaxTravel() const { return _maxTravel; }
     // Most sub-steps in one step, >= 1. Default 32.
     void setMaxSubSteps(int count);
     int getMaxSubSteps() const { return _maxSubSteps; }
@@ -91,6 +106,11 @@ private:
     void syncBody(PhysicsBody* body);
     void flushPending();
     void placeFromNode(PhysicsBody* body);
+    // The pose each non-dynamic body follows to in this step (into _follow); returns how far
+    // the fastest of them moves, in points, a point of its shapes included.
+    double measureFollowers();
+    // Sub-steps for total simulated seconds, and the longest a sub-step may be.
+    int subStepsFor(double total, double kinematicTravel, double& longest) const;
     void followNodes(double stepSeconds);
     void writeBackToNodes();
     void clampVelocities();
@@ -115,6 +135,7 @@ private:
     Vec2 _gravity{0, -98};
     float _speed = 1;
     float _maxSubStep = 1.f / 120.f;
+    float _maxTravel = 0.5f;
     int _maxSubSteps = 32;
     int _lastSubSteps = 0;
     bool _autoStep = true;
@@ -122,6 +143,13 @@ private:
     bool _listenersFresh = false;
     bool _stepping = false;
     std::vector<PhysicsBody*> _bodies; // retained
+    struct Follow {
+        bool valid = false;
+        Vec2 position;
+        double angle = 0; // radians counter-clockwise
+        Vec2 scale;
+    };
+    std::vector<Follow> _follow; // by index of _bodies, for this step
     struct Pending {
         RefPtr<PhysicsBody> body;
         RefPtr<Node> node;

@@ -44,6 +44,27 @@ void main() {
 }
 )";
 
+// Draws without a texture (colour layers, shapes, ribbons): no texel fetch per fragment, which
+// on a software rasteriser is most of a fragment's cost.
+const char* const kUntexturedVertexShader = R"(
+attribute vec2 a_position;
+attribute vec4 a_color;
+uniform mat4 u_mvp;
+varying lowp vec4 v_color;
+void main() {
+    gl_Position = u_mvp * vec4(a_position, 0.0, 1.0);
+    v_color = a_color;
+}
+)";
+
+const char* const kUntexturedFragmentShader = R"(
+precision mediump float;
+varying lowp vec4 v_color;
+void main() {
+    gl_FragColor = v_color;
+}
+)";
+
 const char* const kAlphaTestFragmentShader = R"(
 precision mediump float;
 uniform sampler2D u_texture;
@@ -109,7 +130,11 @@ void Renderer::ensureResources() {
         _alphaTestProgram = ShaderProgram::create(kVertexShader, kAlphaTestFragmentShader);
         if (_alphaTestProgram) _alphaTestProgram->retain();
     }
-    if (!_defaultProgram || !_alphaTestProgram || !_white) {
+    if (!_untexturedProgram) {
+        _untexturedProgram = ShaderProgram::create(kUntexturedVertexShader, kUntexturedFragmentShader);
+        if (_untexturedProgram) _untexturedProgram->retain();
+    }
+    if (!_defaultProgram || !_alphaTestProgram || !_untexturedProgram || !_white) {
         // Once per switch-on: retrying on every submission would only repeat the failure.
         _resourcesFailed = true;
         QX_LOG_ERROR("render", "the renderer's shared resources could not be created; nothing will be drawn");
@@ -130,6 +155,10 @@ void Renderer::releaseResources() {
     if (_alphaTestProgram) {
         _alphaTestProgram->release();
         _alphaTestProgram = nullptr;
+    }
+    if (_untexturedProgram) {
+        _untexturedProgram->release();
+        _untexturedProgram = nullptr;
     }
     if (_vbo) {
         glDeleteBuffers(1, &_vbo);
@@ -211,10 +240,11 @@ void Renderer::beginFrame(const Rect& viewportPixels, const Size& frameSizePixel
     ensureResources();
     resetStateCache();
 
-    glViewport(static_cast<GLint>(std::lround(viewportPixels.origin.x)),
-               static_cast<GLint>(std::lround(viewportPixels.origin.y)),
-               static_cast<GLsizei>(std::lround(viewportPixels.size.width)),
-               static_cast<GLsizei>(std::lround(viewportPixels.size.height)));
+    const GLint vx = static_cast<GLint>(std::lround(viewportPixels.origin.x));
+    const GLint vy = static_cast<GLint>(std::lround(viewportPixels.origin.y));
+    const GLsizei vw = static_cast<GLsizei>(std::lround(viewportPixels.size.width));
+    const GLsizei vh = static_cast<GLsizei>(std::lround(viewportPixels.size.height));
+    glViewport(vx, vy, vw, vh);
     // Whatever the host or a previous frame left behind.
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
@@ -222,14 +252,53 @@ void Renderer::beginFrame(const Rect& viewportPixels, const Size& frameSizePixel
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_DITHER);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glStencilMask(0xff); // glClear honours the stencil write mask
-    glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
-    glClearDepthf(1.f);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glStencilMask(0xff);
+    // The clear waits for the first draw: an opaque quad over the whole design area drawn
+    // first only changes its colour (see foldIntoClear). A clear only of the colour: nothing
+    // is drawn with a depth test, and a clipping node clears the stencil bit it uses before
+    // it draws its mask; clearing buffers that nothing reads costs a software rasteriser a
+    // pass over every pixel of them.
+    _clearPending = true;
+    _clearColor = clearColor;
+    _designSize = Size(w, h);
+    // Only where the design area fills the surface: a clear also paints the letterbox bars.
+    _clearFoldable = vx == 0 && vy == 0 && vw == static_cast<GLsizei>(std::lround(frameSizePixels.width)) &&
+                     vh == static_cast<GLsizei>(std::lround(frameSizePixels.height));
 
     bindPipeline();
+}
+
+void Renderer::clearIfPending() {
+    if (!_clearPending) return;
+    _clearPending = false;
+    if (!_enabled) return;
+    glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+bool Renderer::foldIntoClear(Texture* texture, ShaderProgram* program, BlendFunc blend, const Vertex quad[4],
+                             const AffineTransform& t) {
+    if (!_clearPending || !_clearFoldable || _indexCount || texture || program || _programOverride) return false;
+    if (!(blend == BlendFunc::kDisable || blend == BlendFunc::kPremultiplied)) return false;
+    const Color4B c = quad[0].color;
+    for (int i = 0; i < 4; ++i) {
+        const Color4B& v = quad[i].color;
+        if (v.r != c.r || v.g != c.g || v.b != c.b || v.a != 255) return false;
+    }
+    Vec2 p[4];
+    for (int i = 0; i < 4; ++i)
+        p[i] = t.apply(quad[i].position);
+    // An upright rectangle (corners bottom-left, bottom-right, top-left, top-right) that
+    // holds the whole design area.
+    constexpr float kEpsilon = 1e-3f;
+    auto same = [](float a, float b) { return std::fabs(a - b) <= kEpsilon; };
+    if (!same(p[0].y, p[1].y) || !same(p[2].y, p[3].y) || !same(p[0].x, p[2].x) || !same(p[1].x, p[3].x)) return false;
+    const float x0 = std::min(p[0].x, p[1].x), x1 = std::max(p[0].x, p[1].x);
+    const float y0 = std::min(p[0].y, p[2].y), y1 = std::max(p[0].y, p[2].y);
+    if (x0 > kEpsilon || y0 > kEpsilon || x1 < _designSize.width - kEpsilon || y1 < _designSize.height - kEpsilon)
+        return false;
+    _clearColor = Color4F(c.r / 255.f, c.g / 255.f, c.b / 255.f, 1.f);
+    return true;
 }
 
 void Renderer::bindPipeline() {
@@ -282,11 +351,14 @@ bool Renderer::reserve(Texture*& texture, ShaderProgram*& program, BlendFunc ble
         ensureResources();
         if (!_defaultProgram) return false;
     }
+    // Untextured with the default look: the program without a texture (the white texture
+    // stays bound, so that a program that does sample it still sees white).
+    const bool untextured = !texture;
     if (!texture) texture = _white;
     if (_programOverride)
         program = _programOverride;
     else if (!program)
-        program = _defaultProgram;
+        program = untextured && _untexturedProgram ? _untexturedProgram : _defaultProgram;
     if (_indexCount && (texture != _texture || program != _program || !(blend == _blend))) flush();
     if (_vertexCount + vertexCount > kMaxBatchVertices) flush();
     _texture = texture;
@@ -300,6 +372,7 @@ bool Renderer::reserve(Texture*& texture, ShaderProgram*& program, BlendFunc ble
 }
 
 void Renderer::drawQuad(Texture* texture, ShaderProgram* program, BlendFunc blend, const Vertex quad[4]) {
+    if (_enabled && foldIntoClear(texture, program, blend, quad, AffineTransform::identity())) return;
     if (!reserve(texture, program, blend, 4, 6)) return;
     std::copy(quad, quad + 4, _vertices.begin() + static_cast<std::ptrdiff_t>(_vertexCount));
     static const std::uint16_t kQuad[6] = {0, 1, 2, 2, 1, 3};
@@ -309,6 +382,7 @@ void Renderer::drawQuad(Texture* texture, ShaderProgram* program, BlendFunc blen
 
 void Renderer::drawQuad(Texture* texture, ShaderProgram* program, BlendFunc blend, const Vertex quad[4],
                         const AffineTransform& t) {
+    if (_enabled && foldIntoClear(texture, program, blend, quad, t)) return;
     if (!reserve(texture, program, blend, 4, 6)) return;
     Vertex* out = _vertices.data() + _vertexCount;
     for (int i = 0; i < 4; ++i) {
@@ -392,6 +466,8 @@ void Renderer::applyState() {
 }
 
 void Renderer::flush() {
+    // Whoever flushes is about to draw or to change GL state: the frame's clear goes first.
+    clearIfPending();
     if (_indexCount == 0) {
         _vertexCount = 0;
         return;

@@ -59,14 +59,20 @@ public:
     bool isEnabled() const { return _enabled; }
 
     // Starts a frame: viewport in drawable pixels, projection of the design area (0..width,
-    // 0..height, y up) into it, and a clear of the whole surface (colour, depth, stencil).
+    // 0..height, y up) into it, and a clear of the whole surface's colour. Depth and stencil
+    // are left alone: nothing draws with depth, and ClippingNode clears its stencil bit.
+    // The clear is made at the first flush; when the design area fills the surface, an
+    // opaque one-colour untextured quad over all of it submitted before anything else
+    // becomes the clear's colour instead of being drawn (a background costs no fill).
     void beginFrame(const Rect& viewportPixels, const Size& frameSizePixels, const Size& designSize,
                     const Color4F& clearColor);
     // Flushes and finishes the frame; the frame's draw calls become getDrawCalls().
     void endFrame();
 
     // Quad corners in order bottom-left, bottom-right, top-left, top-right.
-    // A null texture draws with the white texture, a null program with the default one.
+    // A null program draws with the default one; a null texture draws the vertex colours
+    // (as with the white texture), with a program that samples no texture unless a program
+    // is given or overridden.
     void drawQuad(Texture* texture, ShaderProgram* program, BlendFunc blend, const Vertex quad[4]);
     // Same, with local positions mapped through transform on the way into the batch.
     void drawQuad(Texture* texture, ShaderProgram* program, BlendFunc blend, const Vertex quad[4],
@@ -118,6 +124,10 @@ private:
     bool reserve(Texture*& texture, ShaderProgram*& program, BlendFunc blend, std::size_t vertexCount,
                  std::size_t indexCount);
     void appendIndices(const std::uint16_t* indices, std::size_t indexCount, std::size_t base);
+    void clearIfPending();
+    // True when the quad only changes the pending clear (see beginFrame).
+    bool foldIntoClear(Texture* texture, ShaderProgram* program, BlendFunc blend, const Vertex quad[4],
+                       const AffineTransform& transform);
 
     bool _enabled = false;
     bool _pipelineBound = false;
@@ -132,6 +142,9 @@ private:
     std::vector<std::uint16_t> _indices;
     std::size_t _vertexCount = 0, _indexCount = 0;
     unsigned _drawCalls = 0, _lastDrawCalls = 0;
+    bool _clearPending = false, _clearFoldable = false;
+    Color4F _clearColor;
+    Size _designSize;
     float _projection[16] = {};
     std::uint32_t _projectionSerial = 1;
     // What GL has bound (0 / unknown after resetStateCache).
@@ -143,6 +156,7 @@ private:
     Texture* _white = nullptr;
     ShaderProgram* _defaultProgram = nullptr;
     ShaderProgram* _alphaTestProgram = nullptr;
+    ShaderProgram* _untexturedProgram = nullptr;
 };
 
 } // namespace qx

@@ -30,7 +30,10 @@ void ColorLayer::draw(Renderer& renderer, const AffineTransform& transform) {
     // The white texture is 2x2: sampling its centre keeps filtering out of the picture.
     const Vertex quad[4] = {
         {{0, 0}, c, {0.5f, 0.5f}}, {{w, 0}, c, {0.5f, 0.5f}}, {{0, h}, c, {0.5f, 0.5f}}, {{w, h}, c, {0.5f, 0.5f}}};
-    renderer.drawQuad(nullptr, nullptr, _blend, quad, transform);
+    // Fully opaque, premultiplied blending gives the source itself: without blending the
+    // rasteriser writes the pixels instead of reading and mixing every one of them.
+    const BlendFunc blend = _blend == BlendFunc::kPremultiplied && c.a == 255 ? BlendFunc::kDisable : _blend;
+    renderer.drawQuad(nullptr, nullptr, blend, quad, transform);
 }
 
 } // namespace qx

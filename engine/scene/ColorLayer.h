@@ -1,6 +1,8 @@
 #pragma once
 // A layer filled with one colour over its content size (default: the visible design area).
-// The colour's alpha is the node's opacity, so it fades and cascades like any node.
+// The colour's alpha is the node's opacity, so it fades and cascades like any node. At full
+// opacity with the default (premultiplied) blending it is drawn without blending: the same
+// picture, cheaper.
 #include "engine/render/Renderer.h"
 #include "engine/scene/Layer.h"
 

@@ -368,8 +368,8 @@ protected:
         settingsOriginal = readAll(fs::path(QUILLIX_TEST_RESOURCES) / "settings.json");
         // Best score, jewels and a game in progress; then the state a continued game starts
         // with (a continued game writes itself to a fresh file, so this is the folder's
-        // settled form).
-        const ProgramRun played = runProgram(root / "golden" / "data", "5", 7, root / "golden", "");
+        // settled form). The seed is one whose five turns hit a diamond.
+        const ProgramRun played = runProgram(root / "golden" / "data", "5", 5, root / "golden", "");
         goldenPlayed = played.summary;
         const ProgramRun settled = runProgram(root / "golden" / "data", "0", 8, root / "golden", "");
         golden = settled.summary;

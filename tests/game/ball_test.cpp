@@ -4,6 +4,7 @@
 #include "engine/physics/PhysicsBody.h"
 #include "game/spBlockCircle.h"
 #include "game/spBlockMoreBall.h"
+#include "game/spMoveTrace.h"
 #include "tests/game/GameFieldFixture.h"
 #include <cmath>
 
@@ -142,6 +143,44 @@ TEST_F(BallTest, ABallBelowTheFieldRemovesItselfAndItsTrace) {
     EXPECT_TRUE(ball->isRemoved());
     EXPECT_EQ(ball->getParent(), nullptr);
     EXPECT_EQ(ball->getTrace(), nullptr);
+}
+
+// Whoever else holds a trace (an effect, a test) may keep it past its ball's death: it must
+// never read the dead ball, neither in updateUI nor when it is finally destroyed.
+TEST_F(BallTest, ATraceHeldElsewhereOutlivesItsBallSafely) {
+    runMainScene();
+    struct Case {
+        const char* name;
+        bool fallsOut; // leaves the field by itself, or its parent removes it
+    } cases[] = {{"falls out of the field", true}, {"removed by its parent", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        spBall* ball = spBall::create(-1, true);
+        ball->setPosition(320, c.fallsOut ? 40 : 600);
+        mainScene::_this->addChild(ball);
+        ball->makePhysicsBody();
+        RefPtr<spMoveTrace> trace(ball->makeTrace());
+        ASSERT_NE(trace, nullptr);
+        ASSERT_NE(trace->getParent(), nullptr);
+        EXPECT_TRUE(trace->isAttached());
+        step(2);
+        if (c.fallsOut) {
+            ball->getPhysicsBody()->setVelocity(Vec2(0, -300));
+            ASSERT_TRUE(runUntil([] { return spBall::_ballList.empty(); }, 60)) << "the ball left and died";
+            EXPECT_EQ(trace->getParent(), nullptr) << "it took its trace along";
+        } else {
+            ball->removeFromParent();
+            ASSERT_TRUE(spBall::_ballList.empty()) << "the parent held the last reference";
+            EXPECT_NE(trace->getParent(), nullptr) << "not removed inside the ball's destructor";
+            step();
+            EXPECT_EQ(trace->getParent(), nullptr) << "it left in the next frame";
+        }
+        EXPECT_FALSE(trace->isAttached());
+        const std::size_t records = trace->getRecordCount();
+        trace->updateUI(kFrame);
+        EXPECT_EQ(trace->getRecordCount(), records) << "nothing to follow";
+        trace = nullptr; // destroyed here, long after its ball
+    }
 }
 
 TEST_F(BallTest, SelfWaveTwiceKeepsTheFirstHome) {

@@ -11,9 +11,12 @@
 #include "game/spBlockTriangle.h"
 #include "game/spDiamond.h"
 #include "game/ui/chanceLabel.h"
+#include "game/ui/speedLabel.h"
 #include "game/ui/uiFontLabel.h"
 #include "tests/game/GameFieldFixture.h"
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 
 using namespace qx;
@@ -45,6 +48,18 @@ protected:
         return ball;
     }
     SoundManager* sound() { return SoundManager::getInstance(); }
+    // Live nodes that the running scene does not reach (a radial progress owns its sprite).
+    static std::size_t nodesOutsideTheScene() {
+        std::size_t reached = 0;
+        std::function<void(Node*)> walk = [&](Node* n) {
+            ++reached;
+            if (auto* progress = dynamic_cast<RadialProgress*>(n); progress && progress->getSprite()) ++reached;
+            for (Node* child : n->getChildren())
+                walk(child);
+        };
+        walk(Engine::getInstance()->getRunningScene());
+        return Node::liveNodeCount() - reached;
+    }
 };
 
 TEST_F(BlocksTest, ACircleHitOnceByNumber) {
@@ -76,6 +91,74 @@ TEST_F(BlocksTest, ACircleHitOnceByNumber) {
             block->removeFromParent();
         }
     }
+}
+
+// The hit rings of a standing block: a ring per hit while hits are sparse, and at most
+// kHitEdges evenly spaced ones however fast the hits come; none is kept once it has finished.
+TEST_F(BlocksTest, HitsShowAFewEvenlySpacedRingsThatGrowAndFade) {
+    emptyField();
+    spBall* ball = ballAt(Vec2(320, 560));
+    const float life = speedLabel::getDur(0.4f);
+    const int lifeFrames = int(std::lround(life / kFrame));
+    ASSERT_GE(lifeFrames, 12);
+    struct Case {
+        const char* name;
+        int everyFrames;
+        std::size_t mostAlive;
+    } cases[] = {
+        {"a hit every frame", 1, spBlockBase::kHitEdges},
+        {"hits a little apart", lifeFrames / 2, 2},
+        {"hits further apart than a ring lives", lifeFrames + 6, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        spBlockCircle* block = put(spBlockCircle::create(Vec2(320, 500), 1000, -1, -1, 0));
+        RefPtr<spBlockCircle> keep(block);
+        step();
+        const std::size_t outsideBefore = nodesOutsideTheScene();
+        Node* container = field()->getBlockContainer();
+        std::size_t mostAlive = 0;
+        for (int frame = 0; frame < lifeFrames * 4; ++frame) {
+            if (frame % c.everyFrames == 0) {
+                ASSERT_TRUE(block->collision(ball));
+            }
+            step();
+            std::size_t alive = 0;
+            for (Node* n : container->getChildren()) {
+                if (n == block) continue;
+                ++alive;
+                EXPECT_GE(n->getScale(), 1.f);
+                EXPECT_LE(n->getScale(), 1.8f + 1e-4f);
+            }
+            mostAlive = std::max(mostAlive, alive);
+        }
+        EXPECT_EQ(mostAlive, c.mostAlive);
+        step(lifeFrames + 1);
+        EXPECT_EQ(container->getChildrenCount(), 1u) << "every ring removed itself";
+        EXPECT_EQ(nodesOutsideTheScene(), outsideBefore) << "and none is kept outside the scene";
+        block->removeFromParent();
+    }
+
+    // One hit: the ring in the colour of the number before it, grown to 1.8 and faded out.
+    spBlockCircle* block = put(spBlockCircle::create(Vec2(320, 500), 7, -1, -1, 0));
+    RefPtr<spBlockCircle> keep(block);
+    Node* container = field()->getBlockContainer();
+    ASSERT_TRUE(block->collision(ball));
+    ASSERT_EQ(container->getChildrenCount(), 2u);
+    Node* ring = container->getChildren()[0] == block ? container->getChildren()[1] : container->getChildren()[0];
+    RefPtr<Node> held(ring);
+    EXPECT_EQ(ring->getColor(), GameManager::getNumberColor(7));
+    step(lifeFrames / 2);
+    EXPECT_NEAR(ring->getScale(), 1.4f, 0.05f);
+    EXPECT_NEAR(ring->getOpacity(), 128, 12);
+    step(lifeFrames / 2 + 1);
+    EXPECT_EQ(ring->getParent(), nullptr);
+    // A break is shown by a picture of its own, also while a ring still runs.
+    block->setNumber(2);
+    ASSERT_TRUE(block->collision(ball));
+    step();
+    EXPECT_FALSE(block->collision(ball));
+    EXPECT_EQ(container->getChildrenCount(), 2u) << "the ring and the break's picture, the block gone";
 }
 
 TEST_F(BlocksTest, EveryNumberedBlockScoresItsStartingNumber) {

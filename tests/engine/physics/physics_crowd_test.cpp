@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <tuple>
 #include <vector>
 
 using namespace qx;
@@ -21,8 +22,14 @@ constexpr std::uint32_t kBall = 1, kBlock = 2, kWall = 4;
 
 enum class Walls { Thin, Thick };
 std::ostream& operator<<(std::ostream& os, Walls w) { return os << (w == Walls::Thin ? "Thin" : "Thick"); }
+// Balls of 1500 limit at speed 2, or the game's (limit 600) at its play speed 2 (speed 4).
+struct Pace {
+    float limit, launch, speed;
+    int nearWalls, atTop; // ball-frames the crowd reaches at least
+};
+constexpr Pace kFast{1500, 1400, 2, 250, 800}, kGame{600, 600, 4, 150, 400};
 
-class Crowd : public test::EngineTest, public ::testing::WithParamInterface<Walls> {
+class Crowd : public test::EngineTest, public ::testing::WithParamInterface<std::tuple<Walls, Pace>> {
 protected:
     Node* addKinematic(PhysicsBody* body, Vec2 at, std::uint32_t category) {
         body->setDynamic(false);
@@ -40,12 +47,13 @@ protected:
 TEST_P(Crowd, NoBallSqueezesOutThroughAWall) {
     scene = Scene::createWithPhysics();
     PhysicsWorld* world = scene->getPhysicsWorld();
+    const auto [walls, pace] = GetParam();
     world->setGravity({0, -300});
-    world->setSpeed(2);
+    world->setSpeed(pace.speed);
     Engine::getInstance()->runWithScene(scene);
 
     const PhysicsMaterial wall(1, 1, 0);
-    if (GetParam() == Walls::Thin) {
+    if (walls == Walls::Thin) {
         // Lines on the field's edges, 2 points thick.
         addKinematic(PhysicsBody::createEdgeSegment({0, -200}, {0, kHeight}, wall, 2), {0, 0}, kWall);
         addKinematic(PhysicsBody::createEdgeSegment({kWidth, -200}, {kWidth, kHeight}, wall, 2), {0, 0}, kWall);
@@ -81,8 +89,8 @@ TEST_P(Crowd, NoBallSqueezesOutThroughAWall) {
                 PhysicsBody* b = PhysicsBody::createCircle(kRadius, PhysicsMaterial(1, 1, 0));
                 b->setCategoryBitmask(kBall);
                 b->setCollisionBitmask(kBall | kBlock | kWall);
-                b->setVelocityLimit(1500);
-                b->setVelocity({1400 * std::cos(angle), 1400 * std::sin(angle)});
+                b->setVelocityLimit(pace.limit);
+                b->setVelocity({pace.launch * std::cos(angle), pace.launch * std::sin(angle)});
                 Node* node = Node::create();
                 node->setPosition(60 + k * 58.f, 40);
                 node->setPhysicsBody(b);
@@ -107,12 +115,16 @@ TEST_P(Crowd, NoBallSqueezesOutThroughAWall) {
     // The crowd did fill the field, press against the walls and reach the top.
     // (A single 1/30 s step per frame lets thousands of ball-frames out here.)
     EXPECT_GT(mostInField, 70u);
-    EXPECT_GT(nearWalls, 250);
-    EXPECT_GT(atTop, 800);
+    EXPECT_GT(nearWalls, pace.nearWalls);
+    EXPECT_GT(atTop, pace.atTop);
 }
 
-INSTANTIATE_TEST_SUITE_P(Walls, Crowd, ::testing::Values(Walls::Thin, Walls::Thick), [](const auto& info) {
-    return info.param == Walls::Thin ? std::string("Thin") : std::string("Thick");
-});
+INSTANTIATE_TEST_SUITE_P(Walls, Crowd,
+                         ::testing::Combine(::testing::Values(Walls::Thin, Walls::Thick),
+                                            ::testing::Values(kFast, kGame)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == Walls::Thin ? "Thin" : "Thick") +
+                                    (std::get<1>(info.param).limit == kFast.limit ? "" : "AtTheGamesPace");
+                         });
 
 } // namespace

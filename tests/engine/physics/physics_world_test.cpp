@@ -69,6 +69,124 @@ INSTANTIATE_TEST_SUITE_P(Table, SubSteps,
                                            SubStepCase{"StallIsCapped", 1.f, 1, 1 / 120.f, 32}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Bodies whose speed is bounded (a velocity limit) set the sub-steps by how far they may move:
+// half their radius per sub-step by default, and a node-driven body half the smallest radius.
+struct TravelCase {
+    const char* name;
+    enum Body { Ball, NoLimit, TurningBox, BoxNoTurn, BoxFreeTurn, None } body;
+    float radius, limit, speed;
+    float kinematicPointsPerFrame; // a block moved by hand every frame
+    float maxTravel;
+    int expected;
+};
+std::ostream& operator<<(std::ostream& os, const TravelCase& c) { return os << c.name; }
+
+class TravelSubSteps : public World, public ::testing::WithParamInterface<TravelCase> {};
+
+TEST_P(TravelSubSteps, AreAsFewAsKeepEveryBodyWithinItsShareOfARadius) {
+    const TravelCase& c = GetParam();
+    PhysicsWorld* w = start({0, 0});
+    w->setSpeed(c.speed);
+    w->setMaxTravel(c.maxTravel);
+    EXPECT_FLOAT_EQ(w->getMaxSubStep(), 1 / 120.f) << "the time limit is the default one";
+    PhysicsBody* body = nullptr;
+    switch (c.body) {
+    case TravelCase::Ball:
+    case TravelCase::NoLimit:
+        body = PhysicsBody::createCircle(c.radius);
+        break;
+    case TravelCase::TurningBox:
+    case TravelCase::BoxNoTurn:
+    case TravelCase::BoxFreeTurn:
+        body = PhysicsBody::createBox(Size(2 * c.radius, 2 * c.radius));
+        break;
+    case TravelCase::None:
+        break;
+    }
+    if (body) {
+        if (c.body != TravelCase::NoLimit) body->setVelocityLimit(c.limit);
+        if (c.body == TravelCase::TurningBox) body->setAngularVelocityLimit(2);
+        if (c.body == TravelCase::BoxNoTurn) body->setRotationEnable(false);
+        body->setVelocity({c.limit, 0});
+        addBody(scene, body, {100, 500});
+    }
+    PhysicsBody* block = PhysicsBody::createBox(Size(40, 40));
+    block->setDynamic(false);
+    Node* blockNode = addBody(scene, block, {300, 300});
+    step(1); // placed
+    blockNode->setPosition(blockNode->getPosition() + Vec2(c.kinematicPointsPerFrame, 0));
+    step(1);
+    EXPECT_EQ(w->getLastSubStepCount(), c.expected);
+}
+
+// At speed 4 (play speed 2) a frame is 4/60 simulated seconds.
+INSTANTIATE_TEST_SUITE_P(Table, TravelSubSteps,
+                         ::testing::Values(
+                             // 600 x 4/60 = 40 points against 11.5: 4 (the time limit alone gives 8).
+                             TravelCase{"GameBallPlaySpeed2", TravelCase::Ball, 23, 600, 4, 0, 0.5f, 4},
+                             TravelCase{"GameBallPlaySpeed1", TravelCase::Ball, 23, 600, 2, 0, 0.5f, 2},
+                             TravelCase{"JewelPlaySpeed2", TravelCase::Ball, 12, 300, 4, 0, 0.5f, 4},
+                             TravelCase{"QuarterRadius", TravelCase::Ball, 23, 600, 4, 0, 0.25f, 7},
+                             TravelCase{"TravelRuleOff", TravelCase::Ball, 23, 600, 4, 0, 0, 8},
+                             TravelCase{"NoVelocityLimit", TravelCase::NoLimit, 23, 600, 4, 0, 0.5f, 8},
+                             TravelCase{"NothingDynamic", TravelCase::None, 23, 600, 4, 0, 0.5f, 1},
+                             // 30 points of the block against 11.5 outweigh the slow ball's 1/60 x 60 = 1 point.
+                             TravelCase{"AFastBlock", TravelCase::Ball, 23, 60, 1, 30, 0.5f, 3},
+                             // A box's corners move with its turn: (1200 + 2 x 20 sqrt 2) / 60 = 20.9 against 10.
+                             TravelCase{"TurningBox", TravelCase::TurningBox, 20, 1200, 1, 0, 0.5f, 3},
+                             TravelCase{"BoxThatNeverTurns", TravelCase::BoxNoTurn, 20, 1200, 1, 0, 0.5f, 2},
+                             TravelCase{"BoxWithoutAnAngularLimit", TravelCase::BoxFreeTurn, 20, 60, 1, 0, 0.5f, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever the crowd does, a ball with a velocity limit never moves more than its share of
+// its radius in a sub-step, and the same world runs the same way twice.
+TEST_F(World, ABoundedBallNeverMovesMoreThanItsShareOfItsRadiusPerSubStepAndRunsRepeat) {
+    auto run = [&](std::vector<Vec2>* positions) {
+        PhysicsWorld* w = start({0, -300});
+        w->setSpeed(4);
+        Node* walls = Node::create();
+        walls->setPhysicsBody(PhysicsBody::createEdgeBox(Size(400, 400), PhysicsMaterial(1, 1, 0.5f), 20));
+        walls->setPosition(320, 568);
+        scene->addChild(walls);
+        PhysicsBody* paddle = PhysicsBody::createBox(Size(120, 20));
+        paddle->setDynamic(false);
+        Node* paddleNode = addBody(scene, paddle, {320, 450});
+        std::vector<PhysicsBody*> balls;
+        for (int i = 0; i < 120; ++i) {
+            PhysicsBody* b = PhysicsBody::createCircle(12, PhysicsMaterial(1, 1, 0.5f));
+            const float a = float(i) * 2.39996f;
+            b->setVelocityLimit(600);
+            b->setVelocity({600 * std::cos(a), 600 * std::sin(a)});
+            addBody(scene, b, {150 + float(i % 12) * 28, 400 + float(i / 12) * 30});
+            balls.push_back(b);
+        }
+        double worst = 0; // points per sub-step, in radii
+        for (int frame = 0; frame < 180; ++frame) {
+            std::vector<Vec2> before;
+            for (PhysicsBody* b : balls)
+                before.push_back(b->getNode()->getPosition());
+            paddleNode->setPosition(320 + 100 * std::sin(float(frame) * 0.3f), 450);
+            step();
+            const int count = w->getLastSubStepCount();
+            for (std::size_t i = 0; i < balls.size(); ++i)
+                worst = std::max(worst, double((balls[i]->getNode()->getPosition() - before[i]).length()) / count / 12);
+        }
+        for (PhysicsBody* b : balls)
+            positions->push_back(b->getPosition());
+        Engine::getInstance()->reset();
+        return worst;
+    };
+    std::vector<Vec2> first, second;
+    const double worst = run(&first);
+    run(&second);
+    EXPECT_LE(worst, 0.5 + 1e-3);
+    EXPECT_GT(worst, 0.3) << "the balls did move fast";
+    ASSERT_EQ(first.size(), second.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i], second[i]) << "ball " << i;
+    }
+}
+
 TEST_F(World, SpeedFactorTwoRunsTwiceTheSimulatedTime) {
     struct Result {
         float y, vy;

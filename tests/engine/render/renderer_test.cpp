@@ -5,6 +5,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/scene/ColorLayer.h"
+#include "engine/scene/DrawNode.h"
 #include "engine/scene/Sprite.h"
 #include "tests/support/RenderTest.h"
 #include <array>
@@ -154,6 +155,80 @@ TEST_F(RendererTest, BlendingIsPremultipliedOverWhatIsBehind) {
         Pixels p = render(root);
         EXPECT_PIXEL(p, 12, 12, c.expected);
         EXPECT_PIXEL(p, 40, 40, Color4B(255, 0, 0, 255));
+    }
+}
+
+// Untextured draws (layers, shapes) use a program that samples nothing: the very pixels of the
+// same colours drawn through a white texture, and they batch with each other, not with sprites.
+TEST_F(RendererTest, UntexturedDrawsMatchTheWhiteTextureAndBatchTogether) {
+    const Color4B colours[] = {{10, 200, 30, 255}, {255, 255, 255, 77}, {1, 2, 3, 128}, {240, 17, 99, 200}};
+    Texture* white = solidTexture(4, 4, Color4B(255, 255, 255, 255));
+    for (const Color4B& c : colours) {
+        SCOPED_TRACE(describe(c));
+        Node* root = Node::create();
+        ColorLayer* layer = ColorLayer::create(c, 16, 16);
+        layer->setPosition(4, 4);
+        root->addChild(layer);
+        DrawNode* shape = DrawNode::create();
+        shape->drawSolidRect(Vec2(24, 4), Vec2(40, 20), Color4F(c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f));
+        root->addChild(shape);
+        Sprite* sprite = addSprite(root, white, Vec2(44, 4));
+        sprite->setScale(4);
+        sprite->setColor(Color3B(c.r, c.g, c.b));
+        sprite->setOpacity(c.a);
+        Pixels p = render(root, Size(64, 64), Size(64, 64), Color4F(0.2f, 0.4f, 0.6f, 1));
+        // An opaque layer draws without blending, so apart from the shape.
+        EXPECT_EQ(renderer().getDrawCalls(), c.a == 255 ? 3u : 2u)
+            << "layer and shape in one call, the sprite in another";
+        EXPECT_TRUE(nearColor(p.at(12, 12), p.at(52, 12), 0))
+            << describe(p.at(12, 12)) << " / " << describe(p.at(52, 12));
+        EXPECT_TRUE(nearColor(p.at(32, 12), p.at(52, 12), 0))
+            << describe(p.at(32, 12)) << " / " << describe(p.at(52, 12));
+    }
+}
+
+// A background (an opaque one-colour layer over the whole design area, drawn first) becomes
+// the frame's clear colour: the same picture without a full-screen fill. Anything else is
+// drawn as it is.
+TEST_F(RendererTest, AnOpaqueBackgroundDrawnFirstBecomesTheClear) {
+    const Color4B kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255);
+    struct Case {
+        const char* name;
+        Rect layer;           // design points
+        std::uint8_t opacity; // of the layer
+        float rotation;
+        Size frame;
+        unsigned drawCalls; // with the sprite on top
+        std::pair<int, int> probe;
+        Color4B atProbe;
+    };
+    const Case cases[] = {
+        {"opaque over all", Rect(0, 0, 64, 64), 255, 0, Size(64, 64), 1, {40, 40}, kGreen},
+        {"larger than the design area", Rect(-10, -10, 90, 80), 255, 0, Size(64, 64), 1, {63, 63}, kGreen},
+        {"scaled into a larger frame", Rect(0, 0, 64, 64), 255, 0, Size(128, 128), 1, {120, 120}, kGreen},
+        {"translucent", Rect(0, 0, 64, 64), 128, 0, Size(64, 64), 2, {40, 40}, Color4B(127, 128, 0, 255)},
+        {"short of an edge", Rect(0, 0, 63, 64), 255, 0, Size(64, 64), 2, {63, 40}, kRed},
+        {"turned", Rect(-40, -40, 144, 144), 255, 30, Size(64, 64), 2, {40, 40}, kGreen},
+        {"letterboxed", Rect(0, 0, 64, 64), 255, 0, Size(128, 64), 2, {10, 32}, kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ColorLayer* layer = ColorLayer::create(kGreen, c.layer.size.width, c.layer.size.height);
+        layer->setAnchorPoint(Vec2(0.5f, 0.5f));
+        layer->setPosition(c.layer.origin + Vec2(c.layer.size.width / 2, c.layer.size.height / 2));
+        layer->setRotation(c.rotation);
+        layer->setOpacity(c.opacity);
+        Node* root = Node::create();
+        root->addChild(layer);
+        addSprite(root, solidTexture(8, 8, kBlue), Vec2(8, 8));
+        Pixels p = render(root, Size(64, 64), c.frame, Color4F(1, 0, 0, 1));
+        EXPECT_EQ(renderer().getDrawCalls(), c.drawCalls);
+        EXPECT_PIXEL(p, c.probe.first, c.probe.second, c.atProbe);
+        const int s = int(c.frame.height) / 64; // the sprite, scaled like the design area
+        EXPECT_PIXEL(p, int(c.frame.width) / 2 - 32 * s + 12 * s, 12 * s, kBlue);
+        // The next frame clears with its own colour again.
+        Pixels next = render(nullptr, Size(64, 64), c.frame, Color4F(0, 0, 1, 1));
+        EXPECT_PIXEL(next, c.probe.first, c.probe.second, kBlue);
     }
 }
 

@@ -140,6 +140,24 @@ TEST_F(ClippingNodeTest, NestedClippingIntersectsAndLeavesTheStencilCleanAfterwa
     EXPECT_PIXEL(p, 32, 48, kBlack);
 }
 
+// Frames do not clear the stencil: each mask clears the bit it uses, so what an earlier
+// frame's masks (normal or inverted) left there never shows through a later one.
+TEST_F(ClippingNodeTest, AMaskOfAnEarlierFrameNeverShowsThroughALaterOne) {
+    for (bool inverted : {false, true}) {
+        SCOPED_TRACE(inverted ? "inverted" : "normal");
+        ClippingNode* wide = ClippingNode::create(rectStencil(0, 0, 64, 64));
+        wide->setInverted(inverted);
+        wide->addChild(ColorLayer::create(kRed, 64, 64));
+        render(wide);
+        ClippingNode* narrow = ClippingNode::create(rectStencil(24, 24, 40, 40));
+        narrow->addChild(ColorLayer::create(kGreen, 64, 64));
+        Pixels p = render(narrow);
+        EXPECT_PIXEL(p, 32, 32, kGreen);
+        EXPECT_PIXEL(p, 8, 8, kBlack);
+        EXPECT_PIXEL(p, 56, 32, kBlack);
+    }
+}
+
 TEST_F(ClippingNodeTest, DeepNestingPastTheStencilBitsDrawsUnclippedWithOneError) {
     const int bits = renderer().getStencilBits();
     ASSERT_GE(bits, 8);
