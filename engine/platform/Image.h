@@ -1,6 +1,6 @@
 #pragma once
 // A decoded picture: RGBA8 pixels, rows top to bottom, 4 bytes per pixel, no padding.
-// Decodes PNG and JPEG (and the other formats stb_image reads); encodes PNG.
+// Decodes PNG and JPEG only; encodes PNG.
 //
 // A plain value (copyable, movable), not a Ref, so that worker threads may decode and
 // encode. Failures log one line and leave the image empty / return empty or false.
@@ -20,7 +20,7 @@ public:
     Image() = default;
 
     // Replaces the content; false (content empty, one message) when the bytes are not a
-    // picture stb_image reads or the picture is too large.
+    // PNG or JPEG picture or the picture is too large.
     bool initWithData(const void* data, std::size_t size);
     // The file by resource name or path (through FileUtils).
     bool initWithFile(const std::string& nameOrPath);
@@ -35,7 +35,9 @@ public:
     int getSourceChannels() const { return _sourceChannels; }
     const std::vector<std::uint8_t>& getData() const { return _pixels; }
     // The pixel at (x, y), y counted from the top; {0,0,0,0} outside.
-    struct Pixel { std::uint8_t r = 0, g = 0, b = 0, a = 0; };
+    struct Pixel {
+        std::uint8_t r = 0, g = 0, b = 0, a = 0;
+    };
     Pixel getPixel(int x, int y) const;
 
     // PNG of this image; empty when the image is empty or encoding failed.

@@ -56,7 +56,8 @@ TEST(Image, RowsWithPaddingAreEncodedWithoutIt) {
     const auto packed = patternPixels(w, h);
     const std::size_t stride = w * 4 + 5;
     std::vector<std::uint8_t> padded(stride * h, 0xEE);
-    for (int y = 0; y < h; ++y) std::copy_n(&packed[y * w * 4], w * 4, &padded[y * stride]);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(&packed[y * w * 4], w * 4, &padded[y * stride]);
 
     std::vector<std::uint8_t> png = Image::encodePng(padded.data(), w, h, stride);
     Image fromPng, fromRaw;
@@ -137,6 +138,12 @@ TEST(Image, BadBytesGiveAnEmptyImageAndOneMessage) {
         {"truncated png", std::vector<std::uint8_t>(good.begin(), good.begin() + good.size() / 2)},
         {"huge claimed size", pngClaiming(100000, 100000)},
         {"too many pixels", pngClaiming(16000, 16000)},
+        // Formats other than PNG and JPEG are refused; this 16-bit PNM with too few bytes
+        // made the decoder read past its buffer.
+        {"16-bit pnm", {'P', '5', ' ', '3', ' ', '2', ' ', '2', '5', '6', '\n', 0, 1, 2, 3, 0x8a, 5}},
+        {"8-bit pnm", {'P', '5', ' ', '1', ' ', '1', ' ', '2', '5', '5', '\n', 7}},
+        {"bmp", {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24,
+                 0,   0,   0,  0, 0, 4, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 0}},
     };
     for (const auto& [name, bytes] : cases) {
         test::LogCapture log;
@@ -151,7 +158,12 @@ TEST(Image, BadBytesGiveAnEmptyImageAndOneMessage) {
 
 TEST(Image, InvalidRawPixelsAreRefused) {
     const auto px = patternPixels(4, 4);
-    struct Case { const char* name; const std::uint8_t* pixels; int w, h; std::size_t stride; };
+    struct Case {
+        const char* name;
+        const std::uint8_t* pixels;
+        int w, h;
+        std::size_t stride;
+    };
     const Case cases[] = {
         {"null pixels", nullptr, 4, 4, 0},
         {"zero width", px.data(), 0, 4, 0},
