@@ -21,17 +21,17 @@ public:
     struct Command {
         double timeSeconds = 0;
         Kind kind = Kind::Back;
-        Vec2 from, to;           // design points (Tap: both the same)
+        Vec2 from, to; // design points (Tap: both the same)
         double durationSeconds = 0;
-        int line = 0;            // 1-based line in the source
+        int line = 0; // 1-based line in the source
     };
 
     // What playback produces, in order.
     struct Event {
         enum class Type { TouchBegan, TouchMoved, TouchEnded, Back, Background, Foreground };
         Type type = Type::Back;
-        int touchId = 0;         // for touches: kFirstTouchId + index of the gesture
-        Vec2 designPoint;        // for touches
+        int touchId = 0;  // for touches: kFirstTouchId + index of the gesture
+        Vec2 designPoint; // for touches
         bool operator==(const Event&) const = default;
     };
 
@@ -41,7 +41,12 @@ public:
     // Parses source text. False on the first bad line, with error "line N: reason".
     // On failure the script is left empty.
     bool parse(const std::string& text, std::string& error);
-    // Reads and parses a file; an unreadable file is an error too.
+    // Largest script file read (far more than any scripted session needs).
+    static constexpr long kMaxFileBytes = 1L << 20;
+
+    // Reads and parses a regular file of at most kMaxFileBytes; anything else (missing,
+    // unreadable, a folder, a device, a FIFO, too large) is an error too. Bad words are
+    // quoted in the error with their non-printable bytes escaped.
     bool load(const std::string& path, std::string& error);
 
     const std::vector<Command>& getCommands() const { return _commands; }
