@@ -33,7 +33,7 @@ class Event;
 class Label;
 class Sprite;
 class Touch;
-}
+} // namespace qx
 class chanceLabel;
 class highScoreLabel;
 class jewelShopBtn;
@@ -145,7 +145,8 @@ public:
     // missing, empty, larger than kMaxSaveFileBytes, not decryptable into JSON (wrong key,
     // truncated, garbage, nested past kJsonMaxDepth) or whose "D" is missing, null or not an
     // object. Members are read with JsonUtil's getters and their defaults (0; a missing
-    // "BallCount" gives 0 balls); the 32-bit counters are kept within 0..kMaxSavedCount.
+    // "BallCount" gives 0 balls); the 32-bit counters are kept within 0..kMaxSavedCount, and
+    // "BallCount" within 0..GameSettings::kMaxBallCnt.
     // Then the blocks (spBlockBase::makeFromJsonData) and calcNewBallIdx().
     bool loadSavedGameData(const std::string& path);
     // Makes a new current game file (saveGameData("")) and names it in GameManager. The file
@@ -237,7 +238,7 @@ private:
     bool touchesBlocked() const;
 
     float _dangerBase = 0;
-    spBall* _waitingBall = nullptr;       // children of the field (not owned beyond the scene graph)
+    spBall* _waitingBall = nullptr; // children of the field (not owned beyond the scene graph)
     spGuideArrow* _guideArrow = nullptr;
     qx::Sprite* _launchMark = nullptr;
     uiFontLabel* _ballCntLabel = nullptr;

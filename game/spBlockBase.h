@@ -70,6 +70,9 @@ public:
     static constexpr int kMaxSavedBlocks = 512;
     static constexpr int kMaxSavedNumber = 1000000;
     static constexpr float kMaxSavedCoordinate = 100000.f; // |x|, |y| and |angle|
+    // Closest two saved blocks may be (centre to centre): a block's shape is at most 100
+    // points across, and a real field puts its cells at least 118 points apart.
+    static constexpr float kMinSavedBlockSpacing = 100.f;
     // Writes the member "blocks" into the open object of writer: an array with one object per
     // listed block, in list order, members "type", "num", "maxvalue", "RotateDir" (integers),
     // "posx", "posy" (the target position) and "angle" (the node's rotation in degrees) in
@@ -84,7 +87,8 @@ public:
     // (its number is always 1), 5 diamond, 6 bomb, any other kind a circle. Values a field
     // cannot hold are brought into range: the number to 1..kMaxSavedNumber, the max value to
     // at most kMaxSavedNumber, coordinates and angle to +-kMaxSavedCoordinate. At most
-    // kMaxSavedBlocks are made. One error line per call when something was skipped or
+    // kMaxSavedBlocks are made; an entry closer than kMinSavedBlockSpacing to a block already
+    // made overlaps it and is skipped. One error line per call when something was skipped or
     // changed. Returns the number of blocks made.
     static int makeFromJsonData(const rapidjson::Value& value, qx::Node* container);
 

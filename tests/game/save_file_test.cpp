@@ -79,7 +79,9 @@ protected:
         GameFieldTest::SetUp();
         runMainScene();
     }
-    static std::string plainOf(const std::string& path) { return AESDecrypt(readAll(path), CipherKeys::getAppEncKey()); }
+    static std::string plainOf(const std::string& path) {
+        return AESDecrypt(readAll(path), CipherKeys::getAppEncKey());
+    }
     // A game file with this plain text in the documents folder; its full path.
     static std::string putGameFile(const std::string& name, const std::string& plain) {
         const std::string path = gm()->getGameDataFullPath(name);
@@ -95,10 +97,20 @@ protected:
     }
     static FieldState capture() {
         const gameLayer* f = field();
-        FieldState s{f->getGameRecord().score, f->getGameRecord().perfect, f->getBombChances(), f->getGameRecord().step,
-                     f->getBlocksMade(), f->getPendingBoxes(), f->getPendingTriangles(), f->getPendingMoreBalls(),
-                     f->getPendingDiamonds(), f->getPendingBombs(), int(f->getGameRecord().ballCnt), f->getBombsMade(),
-                     f->getPerfectStreak(), {}};
+        FieldState s{f->getGameRecord().score,
+                     f->getGameRecord().perfect,
+                     f->getBombChances(),
+                     f->getGameRecord().step,
+                     f->getBlocksMade(),
+                     f->getPendingBoxes(),
+                     f->getPendingTriangles(),
+                     f->getPendingMoreBalls(),
+                     f->getPendingDiamonds(),
+                     f->getPendingBombs(),
+                     int(f->getGameRecord().ballCnt),
+                     f->getBombsMade(),
+                     f->getPerfectStreak(),
+                     {}};
         for (const spBlockBase* b : spBlockBase::_blockList)
             s.blocks.push_back({b->getType(), b->getNumber(), b->getMaxValue(), b->getRotateDir(),
                                 b->getTargetPosition().x, b->getTargetPosition().y, b->getRotation()});
@@ -137,8 +149,12 @@ protected:
             b->removeFromParent();
         AutoreleasePool::drain();
     }
-    template <class T>
-    static T* put(T* block) {
+    // Adds a block in place of those it would overlap (two blocks never share a cell).
+    template <class T> static T* put(T* block) {
+        for (spBlockBase* b : std::vector<spBlockBase*>(spBlockBase::_blockList.begin(), spBlockBase::_blockList.end()))
+            if (b != block &&
+                b->getTargetPosition().distance(block->getTargetPosition()) < spBlockBase::kMinSavedBlockSpacing)
+                b->removeFromParent();
         field()->getBlockContainer()->addChild(block, 100);
         return block;
     }
@@ -167,8 +183,9 @@ protected:
 // pieces, stray bytes) read through the whole reader: each gives the saved game or a new one,
 // never a crash, an endless value or a field beyond its limits.
 TEST_F(SaveFileTest, MutatedSavesNeverBreakTheReader) {
-    const char* values[] = {"null", "true", "-1", "0", "1e308", "-2147483649", "18446744073709551616", "1.5",
-                            "\"x\"", "[]", "{}", "[[[[1]]]]", "{\"type\":6}", "1e-320", "-0"};
+    const char* values[] = {"null", "true",  "-1", "0",  "1e308",     "-2147483649",  "18446744073709551616",
+                            "1.5",  "\"x\"", "[]", "{}", "[[[[1]]]]", "{\"type\":6}", "1e-320",
+                            "-0"};
     std::mt19937 random(20261223);
     auto pick = [&](std::size_t n) { return std::size_t(random() % n); };
     for (int round = 0; round < 300; ++round) {
@@ -185,9 +202,15 @@ TEST_F(SaveFileTest, MutatedSavesNeverBreakTheReader) {
                 text.replace(colon + 1, end - colon - 1, values[pick(std::size(values))]);
                 break;
             }
-            case 1: text.erase(at, 1 + pick(8)); break;                             // a piece cut out
-            case 2: text.insert(at, text.substr(at, 1 + pick(40))); break;          // a piece doubled
-            default: text[at] = char(random() % 256); break;                       // a stray byte
+            case 1:
+                text.erase(at, 1 + pick(8));
+                break; // a piece cut out
+            case 2:
+                text.insert(at, text.substr(at, 1 + pick(40)));
+                break; // a piece doubled
+            default:
+                text[at] = char(random() % 256);
+                break; // a stray byte
             }
         }
         SCOPED_TRACE("round " + std::to_string(round) + ": " + text);
@@ -255,7 +278,8 @@ TEST_F(SaveFileTest, AGameSavedAtStep50ContinuesWithTheNextMoreBallAtStep84) {
 TEST_F(SaveFileTest, AFieldWrittenAndReadBackIsTheSameField) {
     openField("");
     ASSERT_TRUE(runUntil([] { return field()->isAiming(); }, 600));
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(endTurn());
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(endTurn());
     // Every kind, turning ones at an angle; the danger row too.
     put(spBlockBox::create(Vec2(194, 300.25f), 9, 11, 1, 77.125f));
     put(spBlockTriangle::create(Vec2(446, 300), 4, -1, 0, -33.3f));
@@ -334,7 +358,7 @@ TEST_F(SaveFileTest, ValuesNoFieldHoldsAreBroughtIntoRangeAndReported) {
     openField(putGameFile("range.dat",
                           R"({"D":{"GameLine":9,"BallCount":-5,"MakeBox":2147483647,"NewBombNum":-1,"blocks":[)"
                           R"({"type":5,"num":2147483647,"maxvalue":2147483647,"posx":1e300,"posy":-1e300,"angle":1e9},)"
-                          R"({"type":6,"num":-3},7,"x",[1],null,{"type":1,"num":0}]}})"));
+                          R"({"type":6,"num":-3},7,"x",[1],null,{"type":1,"num":0,"posx":300}]}})"));
     ASSERT_TRUE(field()->isResumed());
     EXPECT_EQ(int(field()->getGameRecord().ballCnt), 0);
     EXPECT_EQ(field()->getPendingBoxes(), gameLayer::kMaxSavedCount);
@@ -347,13 +371,41 @@ TEST_F(SaveFileTest, ValuesNoFieldHoldsAreBroughtIntoRangeAndReported) {
     EXPECT_EQ(spBlockBase::_blockList[1]->getNumber(), 1) << "a bomb of number below 1 would be the button's picture";
     EXPECT_NE(spBlockBase::_blockList[1]->getPhysicsBody(), nullptr);
     EXPECT_EQ(spBlockBase::_blockList[2]->getNumber(), 1);
-    EXPECT_TRUE(log.contains("[game] saved blocks: 4 skipped, 3 brought into range")) << ::testing::PrintToString(log.lines());
+    EXPECT_TRUE(log.contains("[game] saved blocks: 4 skipped, 3 brought into range"))
+        << ::testing::PrintToString(log.lines());
 
-    // No more blocks than a field can hold.
+    // No more blocks than a field can hold (each in a cell of its own).
     std::string many = "[";
-    for (int i = 0; i < spBlockBase::kMaxSavedBlocks + 20; ++i) many += std::string(i ? "," : "") + R"({"num":1})";
+    for (int i = 0; i < spBlockBase::kMaxSavedBlocks + 20; ++i)
+        many += std::string(i ? "," : "") + R"({"num":1,"posx":)" + std::to_string(i % 128 * 126) + R"(,"posy":)" +
+                std::to_string(200 + i / 128 * 120) + "}";
     openField(putGameFile("many.dat", withBlocks(many + "]")));
     EXPECT_EQ(spBlockBase::_blockList.size(), std::size_t(spBlockBase::kMaxSavedBlocks));
+}
+
+TEST_F(SaveFileTest, BallsAndStackedBlocksStayWithinWhatAFieldCanHold) {
+    // A million balls would make one volley last for hours.
+    openField(putGameFile("balls.dat", R"({"D":{"BallCount":1000000}})"));
+    ASSERT_TRUE(field()->isResumed());
+    EXPECT_EQ(int(field()->getGameRecord().ballCnt), GameSettings::kMaxBallCnt);
+    openField(putGameFile("balls.dat", R"({"D":{"BallCount":1000}})"));
+    EXPECT_EQ(int(field()->getGameRecord().ballCnt), 1000);
+
+    // Blocks stacked on one another (every physics step would test each pair) keep the first
+    // of each place; blocks one cell apart all load.
+    LogCapture log;
+    std::string stacked = "[";
+    for (int i = 0; i < spBlockBase::kMaxSavedBlocks; ++i)
+        stacked += std::string(i ? "," : "") + R"({"num":1,"posx":)" + std::to_string(200 + i % 3) + R"(,"posy":400})";
+    stacked += R"(,{"num":2,"posx":326,"posy":400},{"num":3,"posx":200,"posy":520},{"num":4,"posx":250,"posy":470}])";
+    openField(putGameFile("stacked.dat", withBlocks(stacked)));
+    ASSERT_TRUE(field()->isResumed());
+    ASSERT_EQ(spBlockBase::_blockList.size(), 3u);
+    EXPECT_EQ(spBlockBase::_blockList[0]->getTargetPosition(), Vec2(200, 400));
+    EXPECT_EQ(spBlockBase::_blockList[1]->getTargetPosition(), Vec2(326, 400));
+    EXPECT_EQ(spBlockBase::_blockList[2]->getTargetPosition(), Vec2(200, 520));
+    EXPECT_TRUE(log.contains("[game] saved blocks: " + std::to_string(spBlockBase::kMaxSavedBlocks) + " skipped"))
+        << ::testing::PrintToString(log.lines());
 }
 
 TEST_F(SaveFileTest, MissingAndOddMembersTakeTheirDefaults) {
@@ -368,7 +420,8 @@ TEST_F(SaveFileTest, MissingAndOddMembersTakeTheirDefaults) {
         {R"({"D":{"TopScore":-5,"GameLine":4.5,"BallCount":"6","BombChanceCnt":true,"blocks":{}}})", 0, 0, 0, 6, 0},
         {R"({"D":{"TopScore":{"a":1},"GameLine":[9],"blocks":"[]"},"E":1})", 0, 0, 0, 0, 0},
         {R"({"D":{"GameLine":320.0,"blocks":[]}})", 0, 0, 0, 0, 0},
-        {R"({"D":{"BombChanceCnt":18446744073709551615,"GameLine":3,"blocks":[{"num":2}]}})", 0, 3, 18446744073709551615ull, 0, 1},
+        {R"({"D":{"BombChanceCnt":18446744073709551615,"GameLine":3,"blocks":[{"num":2}]}})", 0, 3,
+         18446744073709551615ull, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plain);
@@ -385,9 +438,11 @@ TEST_F(SaveFileTest, MissingAndOddMembersTakeTheirDefaults) {
 TEST_F(SaveFileTest, DamagedFilesStartANewGame) {
     const std::string good = encrypted(kExample);
     std::string deep = R"({"D":{"blocks":)";
-    for (int i = 0; i < 100000; ++i) deep += '[';
+    for (int i = 0; i < 100000; ++i)
+        deep += '[';
     std::string garbage;
-    for (int i = 0; i < 4096; ++i) garbage += char((i * 7919 + 13) % 256);
+    for (int i = 0; i < 4096; ++i)
+        garbage += char((i * 7919 + 13) % 256);
     struct Case {
         const char* what;
         std::string bytes; // the file's content
@@ -422,7 +477,8 @@ TEST_F(SaveFileTest, DamagedFilesStartANewGame) {
         EXPECT_TRUE(log.contains("[game] ")) << "one line says why";
     }
     // Not a file at all.
-    for (const std::string& path : {gm()->getGameDataFullPath("missing.dat"), PathManager::getInstance()->getDocumentPath()}) {
+    for (const std::string& path :
+         {gm()->getGameDataFullPath("missing.dat"), PathManager::getInstance()->getDocumentPath()}) {
         SCOPED_TRACE(path);
         LogCapture log;
         openField(path);
@@ -464,12 +520,16 @@ TEST_F(SaveFileTest, GameFilesNothingNamesGoAfterTheNextSavedTurn) {
     const std::vector<std::string> unnamed = {"20200101000000.dat", "20200101000001_3.dat"};
     const std::vector<std::string> kept = {"20200101000002.dat", "p_20200101000003.dat", "20200101000004_x.dat",
                                            "notes.dat", "2020010100000.dat"};
-    for (const std::string& n : unnamed) writeAll(folder + n, encrypted(kExample));
-    for (const std::string& n : kept) writeAll(folder + n, encrypted(kExample));
+    for (const std::string& n : unnamed)
+        writeAll(folder + n, encrypted(kExample));
+    for (const std::string& n : kept)
+        writeAll(folder + n, encrypted(kExample));
     gm()->setContinueGameDataFileName(kept[0]);
     ASSERT_TRUE(endTurn());
-    for (const std::string& n : unnamed) EXPECT_FALSE(fs::exists(folder + n)) << n;
-    for (const std::string& n : kept) EXPECT_TRUE(fs::exists(folder + n)) << n;
+    for (const std::string& n : unnamed)
+        EXPECT_FALSE(fs::exists(folder + n)) << n;
+    for (const std::string& n : kept)
+        EXPECT_TRUE(fs::exists(folder + n)) << n;
     EXPECT_TRUE(fs::exists(gm()->getCurGameDataFullPath()));
 }
 
