@@ -140,7 +140,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
     // Every response (100 Continue, ...) starts with its status line: keep the last one's.
-    if (line.compare(0, 5, "HTTP/") == 0) job.responseHeaders.clear();
+    // (curl takes the status line's "HTTP/" in any case).
+    if (startsWithNoCase(line, "http/")) job.responseHeaders.clear();
     if (!line.empty()) job.responseHeaders.push_back(std::move(line));
     return n;
 }

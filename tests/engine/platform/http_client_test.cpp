@@ -100,6 +100,8 @@ public:
             {"/code-text", "HTTP/1.1 abc OK\r\nContent-Length: 0\r\n\r\n"},
             {"/version", "HTTP/3.5 200 OK\r\nContent-Length: 0\r\n\r\n"},
             {"/bad-encoding", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 5\r\n\r\nhello"},
+            {"/lower-case",
+             "HTTP/1.1 100 Continue\r\n\r\nhttp/1.1 200 OK\r\nX-Answer: 7\r\nContent-Length: 2\r\n\r\nok"},
             {"/huge-header-line", "HTTP/1.1 200 OK\r\nX-Big: " + std::string(10 << 20, 'a') + "\r\n\r\n"},
         };
         return replies;
@@ -216,6 +218,23 @@ TEST_F(Http, AnswersArriveOnTheMainThreadWithBodyStatusAndHeaders) {
     EXPECT_TRUE(redirected.succeed);
     EXPECT_EQ(redirected.body, "hello world");
     EXPECT_EQ(redirected.answerHeader, "42") << "headers are the final response's";
+}
+
+TEST_F(Http, TheHeadersAreTheFinalResponsesWhateverTheCaseOfItsStatusLine) {
+    auto r = start(server->url("/lower-case"));
+    std::vector<std::string> headers;
+    HttpRequest* request = HttpRequest::create();
+    request->setUrl(server->url("/lower-case"));
+    request->setResponseCallback(
+        [&headers](HttpClient*, HttpResponse* response) { headers = response->getResponseHeaders(); });
+    client->send(request);
+    ASSERT_TRUE(pumpUntilDone({r}));
+    step(2);
+    EXPECT_TRUE(r->succeed) << r->errorText;
+    EXPECT_EQ(r->body, "ok");
+    EXPECT_EQ(r->answerHeader, "7");
+    ASSERT_FALSE(headers.empty());
+    EXPECT_EQ(headers.front(), "http/1.1 200 OK") << "no line of the 100 Continue before it";
 }
 
 TEST_F(Http, EveryMethodSendsItsBodyAndHeaders) {
