@@ -301,7 +301,11 @@ void classify(Job& job, CURLcode rc) {
         fail(job, Error::TooLarge,
              "a response header line longer than " + std::to_string(CURL_MAX_HTTP_HEADER) + " bytes");
     } else if (rc == CURLE_OK) {
-        if (job.code < 200 || job.code >= 300) fail(job, Error::Http, "HTTP status " + std::to_string(job.code));
+        // curl lets some malformed status lines through ("HTTP/2 1 302" reads as status 1).
+        if (job.code < 100 || job.code > 999)
+            fail(job, Error::BadStatus, "the reply's status code " + std::to_string(job.code) + " is not valid HTTP");
+        else if (job.code < 200 || job.code >= 300)
+            fail(job, Error::Http, "HTTP status " + std::to_string(job.code));
     } else {
         const std::string curlText = job.errorBuffer[0] ? job.errorBuffer : curl_easy_strerror(rc);
         switch (rc) {

@@ -99,6 +99,7 @@ public:
             {"/code-1000", "HTTP/1.1 1000 High\r\nContent-Length: 0\r\n\r\n"},
             {"/code-text", "HTTP/1.1 abc OK\r\nContent-Length: 0\r\n\r\n"},
             {"/version", "HTTP/3.5 200 OK\r\nContent-Length: 0\r\n\r\n"},
+            {"/code-1", "HTTP/2 1 302 Found\r\nLocation: /ok\r\n\r\n"},
             {"/bad-encoding", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 5\r\n\r\nhello"},
             {"/lower-case",
              "HTTP/1.1 100 Continue\r\n\r\nhttp/1.1 200 OK\r\nX-Answer: 7\r\nContent-Length: 2\r\n\r\nok"},
@@ -378,6 +379,7 @@ TEST_F(Http, RepliesThatAreNotHttpSayWhatIsWrongWithThem) {
         {"/code-1000", Error::BadStatus, "status line"},
         {"/code-text", Error::BadStatus, "status line"},
         {"/version", Error::BadStatus, "status line"},
+        {"/code-1", Error::BadStatus, "status code 1 is not valid"},
         {"/bad-encoding", Error::BadResponse, "not valid HTTP"},
         {"/huge-header-line", Error::TooLarge, "header line longer than 102400 bytes"},
     };
