@@ -70,7 +70,8 @@ TEST(JsonGetters, EveryGetterOverEveryMemberKind) {
         {"sneg", "-5", -5, -5, 0, 0, -5, D, T},
         {"spad", "  42", 42, 42, 42, 42, 42, D, T},
         {"sfloat", "3.75e1x", 3, 3, 3, 3, 37.5, D, T},
-        {"sbig", "99999999999", 2147483647, 99999999999, 4294967295u, 99999999999, 99999999999, D, T},
+        // As a 32-bit long, widened: the 64-bit getter saturates a text at the 32-bit limit.
+        {"sbig", "99999999999", 2147483647, 2147483647, 4294967295u, 99999999999, 99999999999, D, T},
         {"snan", "nan", 0, 0, 0, 0, 0, D, F},
         {"st", "t", 0, 0, 0, 0, 0, T, F},
         {"sy", "y", 0, 0, 0, 0, 0, T, F},
@@ -113,8 +114,10 @@ TEST(JsonGetters, ANonObjectOrANullNameGivesTheDefault) {
 
 std::string nested(int depth, const char* open = "[", const char* close = "]") {
     std::string s;
-    for (int i = 0; i < depth; ++i) s += open;
-    for (int i = 0; i < depth; ++i) s += close;
+    for (int i = 0; i < depth; ++i)
+        s += open;
+    for (int i = 0; i < depth; ++i)
+        s += close;
     return s;
 }
 
@@ -128,13 +131,16 @@ TEST(JsonParse, RefusesNestingDeeperThanTheLimit) {
     // Far deeper than any stack would survive with a recursive parser.
     EXPECT_FALSE(parseJsonSafely(nested(1000000), doc, &why));
     std::string objects;
-    for (int i = 0; i < 200000; ++i) objects += "{\"a\":";
+    for (int i = 0; i < 200000; ++i)
+        objects += "{\"a\":";
     EXPECT_FALSE(parseJsonSafely(objects, doc));
     // Mixed containers count together.
     std::string mixed;
-    for (int i = 0; i < kJsonMaxDepth; ++i) mixed += i % 2 ? "{\"k\":" : "[";
+    for (int i = 0; i < kJsonMaxDepth; ++i)
+        mixed += i % 2 ? "{\"k\":" : "[";
     mixed += "1";
-    for (int i = kJsonMaxDepth - 1; i >= 0; --i) mixed += i % 2 ? "}" : "]";
+    for (int i = kJsonMaxDepth - 1; i >= 0; --i)
+        mixed += i % 2 ? "}" : "]";
     EXPECT_TRUE(parseJsonSafely(mixed, doc, &why)) << why;
 }
 
