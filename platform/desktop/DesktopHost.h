@@ -21,9 +21,9 @@
 // after the background). --frames counts loop turns, also those spent in the background, so
 // a scripted background cannot keep a run from ending. Unless headless with a fixed step,
 // the loop keeps to Engine::getAnimationInterval when vsync does not.
+#include "engine/base/Types.h"
 #include "platform/desktop/DesktopOptions.h"
 #include "platform/desktop/InputScript.h"
-#include "engine/base/Types.h"
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -38,6 +38,11 @@ namespace qx::desktop {
 class DesktopHost {
 public:
     using Hook = std::function<void()>;
+
+    // Why a screenshot may not be written at path, empty when it may: only a regular file
+    // is replaced (never what a link points at, a FIFO, a device or a folder) or a new one
+    // made.
+    static std::string screenshotTargetProblem(const std::string& path);
 
     explicit DesktopHost(DesktopOptions options);
     // Shuts down (see shutdown) when still running.

@@ -4,6 +4,10 @@
 // Exit status: 0 when the engine ended (window closed, frame limit, Engine::end); 1 when
 // start-up failed (no display, another instance on the data folder, essential content missing
 // or damaged, ...) or the screenshot could not be written; 2 for a bad command line or script.
+#include "engine/base/Random.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/FileUtils.h"
+#include "game/flow/AppDelegate.h"
 #include "platform/desktop/AutoPlayer.h"
 #include "platform/desktop/CommandLine.h"
 #include "platform/desktop/DataFolderLock.h"
@@ -12,10 +16,6 @@
 #include "platform/desktop/DesktopPlatformBridge.h"
 #include "platform/desktop/EssentialContent.h"
 #include "platform/desktop/InputScript.h"
-#include "engine/base/Random.h"
-#include "engine/core/Engine.h"
-#include "engine/platform/FileUtils.h"
-#include "game/flow/AppDelegate.h"
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -45,6 +45,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const DesktopOptions& options = cmd.options;
+    // Before any frame runs: a screenshot that could never be written fails the run at once.
+    if (!options.screenshotPath.empty()) {
+        if (const std::string problem = DesktopHost::screenshotTargetProblem(options.screenshotPath); !problem.empty())
+            return fail(1, "cannot write the screenshot '" + options.screenshotPath + "': " + problem);
+    }
     InputScript script;
     if (!options.scriptPath.empty()) {
         std::string error;
@@ -52,8 +57,10 @@ int main(int argc, char** argv) {
     }
 
     // A fixed step promises a repeatable run: without --seed the random source starts at 0.
-    if (options.seed) qx::seedRandom(*options.seed);
-    else if (options.fixedDtSeconds) qx::seedRandom(0);
+    if (options.seed)
+        qx::seedRandom(*options.seed);
+    else if (options.fixedDtSeconds)
+        qx::seedRandom(0);
 
     qx::FileUtils* files = qx::FileUtils::getInstance();
     if (!options.dataDir.empty()) {

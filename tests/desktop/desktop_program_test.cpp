@@ -1,15 +1,16 @@
 // Runs the quillix program itself, headless: exit statuses and messages, the screenshot, and
 // scripted input seen in the picture.
-#include <gtest/gtest.h>
-#include <stb_image.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <sstream>
+#include <stb_image.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -30,7 +31,8 @@ std::string readFile(const fs::path& path) {
 
 std::string quoted(const std::string& s) {
     std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
 
@@ -88,7 +90,7 @@ protected:
     Picture shot(const std::string& name, int frames, const std::string& extra = "") {
         fs::path png = dir / name;
         ProgramRun r = run("--headless --fixed-dt 0.016667 --frames " + std::to_string(frames) + " --screenshot " +
-                    quoted(png.string()) + " " + extra);
+                           quoted(png.string()) + " " + extra);
         EXPECT_EQ(r.status, 0) << r.err;
         Picture pic;
         int n = 0;
@@ -112,9 +114,11 @@ TEST_F(QuillixProgram, ScreenshotIsAVariedPictureAndTheSameEveryRun) {
     ASSERT_EQ(a.height, 1136);
     std::map<std::uint32_t, std::size_t> colours;
     for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) ++colours[a.at(x, y)];
+        for (int x = 0; x < a.width; ++x)
+            ++colours[a.at(x, y)];
     std::size_t mostCommon = 0;
-    for (auto& [c, n] : colours) mostCommon = std::max(mostCommon, n);
+    for (auto& [c, n] : colours)
+        mostCommon = std::max(mostCommon, n);
     EXPECT_GT(colours.size(), 64u) << "too few colours for sprites, text and a panel";
     EXPECT_LT(mostCommon, std::size_t(a.width) * a.height * 9 / 10) << "mostly one colour";
 
@@ -168,7 +172,8 @@ TEST_F(QuillixProgram, GameStartsOnTheSplashThenShowsTheMainScene) {
     ASSERT_EQ(h, splash.height);
     long long diff = 0;
     for (std::size_t i = 0; i < splash.rgba.size(); i += 4)
-        for (int c = 0; c < 3; ++c) diff += std::abs(int(splash.rgba[i + c]) - int(file[i + c]));
+        for (int c = 0; c < 3; ++c)
+            diff += std::abs(int(splash.rgba[i + c]) - int(file[i + c]));
     stbi_image_free(file);
     EXPECT_LT(diff / (w * h * 3), 3) << "the first frames show the splash picture";
 
@@ -179,14 +184,56 @@ TEST_F(QuillixProgram, GameStartsOnTheSplashThenShowsTheMainScene) {
         for (int x = 0; x < main.width; ++x) {
             std::uint32_t p = main.at(x, y);
             int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-            if (std::max({r, g, b}) <= 40) ++dark;
-            else if (b > r + 8) ++lit; // the particles are blue to violet
+            if (std::max({r, g, b}) <= 40)
+                ++dark;
+            else if (b > r + 8)
+                ++lit; // the particles are blue to violet
         }
     const std::size_t all = std::size_t(main.width) * main.height;
     EXPECT_GT(dark, all / 2) << "mostly the dark background";
     EXPECT_GT(lit, all / 200) << "particles shine through the tint";
     shot("main2.png", 120);
     EXPECT_TRUE(readFile(dir / "main.png") == readFile(dir / "main2.png")) << "a fixed step repeats exactly";
+}
+
+// Only a regular file is replaced by a screenshot: never what a link points at, a FIFO or a
+// folder (as root, the file writer's rename once replaced /dev/full).
+TEST_F(QuillixProgram, AScreenshotReplacesOnlyARegularFile) {
+    const fs::path target = write("target.txt", "keep me");
+    const fs::path link = dir / "link.png";
+    fs::create_symlink(target, link);
+    const fs::path dangling = dir / "dangling.png";
+    fs::create_symlink(dir / "nothing-here.png", dangling);
+    const fs::path fifo = dir / "fifo.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path folder = dir / "folder.png";
+    fs::create_directory(folder);
+    struct Case {
+        fs::path path;
+        const char* why;
+    };
+    const Case cases[] = {
+        {link, "symbolic link"}, {dangling, "symbolic link"}, {fifo, "not a regular file"}, {folder, "folder"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        ProgramRun r = run("--headless --frames 2 --fixed-dt 0.1 --screenshot " + quoted(c.path.string()));
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_FALSE(fs::exists(dir / "nothing-here.png"));
+    EXPECT_EQ(readFile(target), "keep me");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_directory(folder));
+
+    // A regular file is replaced, and a new one made.
+    const fs::path old = write("old.png", "not a picture");
+    for (const fs::path& p : {old, dir / "new.png"}) {
+        ProgramRun r = run("--headless --frames 2 --fixed-dt 0.1 --screenshot " + quoted(p.string()));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readFile(p).substr(1, 3), "PNG");
+    }
 }
 
 TEST_F(QuillixProgram, ExitStatusesAndMessages) {
@@ -203,10 +250,14 @@ TEST_F(QuillixProgram, ExitStatusesAndMessages) {
         {"--headless --demo --autoplay --frames 1", 2, "--demo cannot be combined"},
         {"--headless --frames 1 --script " + quoted(bad.string()), 2, "line 3:"},
         {"--headless --frames 1 --script " + quoted((dir / "missing.txt").string()), 2, "cannot read"},
+        // Inputs that would stall or exhaust the program are refused before the first frame.
+        {"--headless --frames 1 --script /dev/zero", 2, "/dev/zero: is not a regular file"},
+        {"--headless --frames 1 --script " + quoted(dir.string()), 2, "is a folder"},
+        {"--headless --no-render --autoplay --turns 1 --fixed-dt 5e-324", 2, "--fixed-dt: '5e-324'"},
         {"--headless --frames 2 --fixed-dt 0.1 --screenshot " + quoted((dir / "no/such/dir/x.png").string()), 1,
          "screenshot"},
-        {"--headless --frames 10 --fixed-dt 0.1 --screenshot " + quoted((dir / "hidden.png").string()) +
-             " --script " + quoted(write("away.txt", "0.5 background\n").string()),
+        {"--headless --frames 10 --fixed-dt 0.1 --screenshot " + quoted((dir / "hidden.png").string()) + " --script " +
+             quoted(write("away.txt", "0.5 background\n").string()),
          1, "not drawn"},
     };
     for (const Case& c : cases) {
