@@ -41,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(accepted);
         rapidjson::Document doc;
         FUZZ_CHECK(infoFile::parse(infoFile::readText(path, publicInfo::kFileName), doc, publicInfo::kFileName));
-        FUZZ_CHECK(doc.IsObject());
-        const auto d = doc.FindMember("D");
-        FUZZ_CHECK(d != doc.MemberEnd() && d->value.IsObject() && d->value.MemberCount() == 0);
+        FUZZ_CHECK(doc.IsObject() && doc.HasMember("D"));
+        const rapidjson::Value& d = doc["D"];
+        FUZZ_CHECK(d.IsObject() && d.MemberCount() == 0);
     }
     return 0;
 }
