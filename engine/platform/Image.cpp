@@ -24,6 +24,22 @@ void appendBytes(void* context, void* data, int size) {
 
 } // namespace
 
+std::string Image::encodedDataProblem(const void* data, std::size_t size) {
+    static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (!bytes || size < 8 || std::memcmp(bytes, kSignature, 8) != 0) return {};
+    // Chunks: length (big endian), type, data, CRC. IEND ends the picture.
+    for (std::size_t at = 8; at + 8 <= size;) {
+        const std::uint64_t length = (std::uint64_t(bytes[at]) << 24) | (std::uint64_t(bytes[at + 1]) << 16) |
+                                     (std::uint64_t(bytes[at + 2]) << 8) | std::uint64_t(bytes[at + 3]);
+        if (length > size - at - 8 || size - at - 8 - length < 4)
+            return "a PNG chunk claims " + std::to_string(length) + " bytes, more than the file holds";
+        if (std::memcmp(bytes + at + 4, "IEND", 4) == 0) break;
+        at += 12 + std::size_t(length);
+    }
+    return {};
+}
+
 void Image::clear() {
     _pixels.clear();
     _pixels.shrink_to_fit();
@@ -36,6 +52,10 @@ bool Image::initWithData(const void* data, std::size_t size) {
         QX_LOG_ERROR("image", "cannot decode an image of %zu bytes", size);
         return false;
     }
+    if (const std::string problem = encodedDataProblem(data, size); !problem.empty()) {
+        QX_LOG_ERROR("image", "cannot decode image: %s", problem.c_str());
+        return false;
+    }
     const auto* bytes = static_cast<const stbi_uc*>(data);
     const int length = static_cast<int>(size);
     int w = 0, h = 0, channels = 0;
@@ -44,8 +64,7 @@ bool Image::initWithData(const void* data, std::size_t size) {
         return false;
     }
     if (!sizeAllowed(w, h)) {
-        QX_LOG_ERROR("image", "refusing a %d x %d image (at most %d per side, %zu pixels)", w, h, kMaxSide,
-                     kMaxPixels);
+        QX_LOG_ERROR("image", "refusing a %d x %d image (at most %d per side, %zu pixels)", w, h, kMaxSide, kMaxPixels);
         return false;
     }
     stbi_uc* pixels = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
@@ -87,7 +106,8 @@ bool Image::initWithRGBA(const std::uint8_t* pixels, int width, int height, std:
     }
     const std::size_t row = std::size_t(width) * 4;
     _pixels.resize(row * std::size_t(height));
-    for (int y = 0; y < height; ++y) std::memcpy(&_pixels[row * y], pixels + strideBytes * y, row);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&_pixels[row * y], pixels + strideBytes * y, row);
     _width = width;
     _height = height;
     _sourceChannels = 4;

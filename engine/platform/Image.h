@@ -19,6 +19,11 @@ public:
 
     Image() = default;
 
+    // Why these bytes must not reach the decoder, empty when they may: a PNG chunk that claims
+    // more bytes than follow it (the decoder would allocate what it claims, up to 2 GiB, for a
+    // file of a few bytes). Only PNG is checked; other bytes give empty.
+    static std::string encodedDataProblem(const void* data, std::size_t size);
+
     // Replaces the content; false (content empty, one message) when the bytes are not a
     // PNG or JPEG picture or the picture is too large.
     bool initWithData(const void* data, std::size_t size);

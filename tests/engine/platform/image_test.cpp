@@ -1,6 +1,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
 #include "tests/support/TestSupport.h"
+#include <cstring>
 #include <stb_image_write.h>
 
 using namespace qx;
@@ -129,6 +130,20 @@ std::vector<std::uint8_t> pngClaiming(std::uint32_t width, std::uint32_t height)
     return png;
 }
 
+// The PNG with the length field of its first IDAT chunk set to `length`.
+std::vector<std::uint8_t> withIdatLength(std::vector<std::uint8_t> png, std::uint32_t length) {
+    for (std::size_t at = 8; at + 8 <= png.size();) {
+        const std::uint32_t n = (std::uint32_t(png[at]) << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
+        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) {
+            for (int i = 0; i < 4; ++i)
+                png[at + i] = std::uint8_t(length >> (24 - 8 * i));
+            break;
+        }
+        at += 12 + n;
+    }
+    return png;
+}
+
 TEST(Image, BadBytesGiveAnEmptyImageAndOneMessage) {
     const auto good = Image::encodePng(patternPixels(32, 32).data(), 32, 32);
     const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> cases = {
@@ -138,6 +153,9 @@ TEST(Image, BadBytesGiveAnEmptyImageAndOneMessage) {
         {"truncated png", std::vector<std::uint8_t>(good.begin(), good.begin() + good.size() / 2)},
         {"huge claimed size", pngClaiming(100000, 100000)},
         {"too many pixels", pngClaiming(16000, 16000)},
+        // The decoder would allocate the 2 GiB the chunk claims before reading it.
+        {"chunk longer than the file", withIdatLength(good, 0x7ffffff0u)},
+        {"chunk one byte too long", withIdatLength(good, std::uint32_t(good.size()))},
         // Formats other than PNG and JPEG are refused; this 16-bit PNM with too few bytes
         // made the decoder read past its buffer.
         {"16-bit pnm", {'P', '5', ' ', '3', ' ', '2', ' ', '2', '5', '6', '\n', 0, 1, 2, 3, 0x8a, 5}},
