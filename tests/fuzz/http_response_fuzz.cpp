@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -19,7 +20,8 @@ namespace {
 
 constexpr std::uint64_t kCap = 64 * 1024;
 
-// Answers one connection at a time with the reply of the moment.
+// Answers every connection, each on a thread of its own (a connection the client keeps in its
+// cache must not hold up the next one), with the reply of the moment.
 class ReplyServer {
 public:
     bool start() {
@@ -40,39 +42,58 @@ public:
         _reply = std::move(reply);
     }
     int port() const { return _port; }
+    // Until every connection has been answered and closed by the client (bounded).
+    bool waitUntilIdle() {
+        std::unique_lock lock(_mutex);
+        return _closed.wait_for(lock, std::chrono::seconds(5), [this] { return _open == 0; });
+    }
 
 private:
     void serve() {
         for (;;) {
             const int c = ::accept4(_fd, nullptr, nullptr, SOCK_CLOEXEC);
             if (c < 0) continue;
-            // The request ends with an empty line (GET, no body).
-            std::string request;
-            char buffer[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t got = ::recv(c, buffer, sizeof buffer, 0);
-                if (got <= 0) break;
-                request.append(buffer, std::size_t(got));
-            }
-            std::string reply;
             {
                 std::lock_guard lock(_mutex);
-                reply = _reply;
+                ++_open;
             }
-            for (std::size_t sent = 0; sent < reply.size();) {
-                const ssize_t n = ::send(c, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-                if (n <= 0) break;
-                sent += std::size_t(n);
-            }
-            ::shutdown(c, SHUT_WR);
-            while (::recv(c, buffer, sizeof buffer, 0) > 0) {
-            }
-            ::close(c);
+            std::thread([this, c] {
+                answer(c);
+                std::lock_guard lock(_mutex);
+                --_open;
+                _closed.notify_all();
+            }).detach();
         }
+    }
+    void answer(int c) {
+        // The request ends with an empty line (GET, no body).
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t got = ::recv(c, buffer, sizeof buffer, 0);
+            if (got <= 0) break;
+            request.append(buffer, std::size_t(got));
+        }
+        std::string reply;
+        {
+            std::lock_guard lock(_mutex);
+            reply = _reply;
+        }
+        for (std::size_t sent = 0; sent < reply.size();) {
+            const ssize_t n = ::send(c, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent += std::size_t(n);
+        }
+        ::shutdown(c, SHUT_WR);
+        while (::recv(c, buffer, sizeof buffer, 0) > 0) {
+        }
+        ::close(c);
     }
     int _fd = -1;
     int _port = 0;
     std::mutex _mutex;
+    std::condition_variable _closed;
+    int _open = 0;
     std::string _reply;
 };
 
@@ -91,7 +112,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const std::string proxy = "http://127.0.0.1:" + std::to_string(server().port());
     for (const char* name : {"http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"})
         setenv(name, proxy.c_str(), 1);
-    for (const char* name : {"NO_PROXY", "no_proxy"}) unsetenv(name);
+    for (const char* name : {"NO_PROXY", "no_proxy"})
+        unsetenv(name);
     qx::HttpClient* client = qx::HttpClient::getInstance();
     client->setTimeoutForConnect(2);
     client->setTimeoutForTotal(4);
@@ -148,14 +170,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The last response's headers, its status line first ("HTTP/" in any case, as curl reads it).
     if (!seen->headers.empty()) {
         std::string start = seen->headers.front().substr(0, 5);
-        for (char& c : start) c = char(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : start)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
         FUZZ_CHECK(start == "HTTP/");
         for (std::size_t i = 1; i < seen->headers.size(); ++i) {
             std::string other = seen->headers[i].substr(0, 5);
-            for (char& c : other) c = char(std::toupper(static_cast<unsigned char>(c)));
+            for (char& c : other)
+                c = char(std::toupper(static_cast<unsigned char>(c)));
             FUZZ_CHECK(other != "HTTP/");
         }
     }
+    // Nothing of this input outlives it: the client's cached connections close, and with them
+    // the server's threads.
+    client->shutdown();
+    FUZZ_CHECK(server().waitUntilIdle());
     qx::AutoreleasePool::drain();
     return 0;
 }

@@ -7,7 +7,8 @@
 # M minutes per target (default 10); the targets share N cores (default the smaller of 8 and
 # the machine's), pinned with taskset. OUT is the build folder (default build/fuzz-long);
 # TARGETs are names without _fuzz (default all). Each target runs in libFuzzer's fork mode,
-# so that a failing input is counted and kept (OUT/long/<target>/) and fuzzing goes on.
+# so that a failing input is counted and kept with the sanitizer's report (OUT/long/<target>/
+# found/) and fuzzing goes on.
 # Exits non-zero when anything was found.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -46,7 +47,9 @@ for target in $targets; do
   dir="$out/long/$target"
   mkdir -p "$dir/corpus" "$dir/found"
   cp "$here/corpus/$target"/* "$dir/corpus"/
-  (cd "$dir" && exec taskset -c "0-$((cores - 1))" "$out/${target}_fuzz" -fork=1 -ignore_crashes=1 \
+  # The sanitizers' reports go to files of their own: fork mode keeps only the inputs.
+  (cd "$dir" && ASAN_OPTIONS="log_path=$dir/found/report" UBSAN_OPTIONS="$UBSAN_OPTIONS:log_path=$dir/found/report" \
+     exec taskset -c "0-$((cores - 1))" "$out/${target}_fuzz" -fork=1 -ignore_crashes=1 \
      -ignore_timeouts=1 -ignore_ooms=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
      -artifact_prefix="$dir/found/" $(dict_of "$target") "$dir/corpus") >"$dir/log" 2>&1 &
   pids+=($!)
