@@ -45,6 +45,7 @@ echo "fuzzing $(echo $targets | wc -w) targets for $minutes min each on $cores c
 pids=()
 for target in $targets; do
   dir="$out/long/$target"
+  rm -rf "$dir/found" # the findings of an earlier run; the corpus grows on
   mkdir -p "$dir/corpus" "$dir/found"
   cp "$here/corpus/$target"/* "$dir/corpus"/
   # The sanitizers' reports go to files of their own: fork mode keeps only the inputs.
