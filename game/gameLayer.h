@@ -33,7 +33,7 @@ class Event;
 class Label;
 class Sprite;
 class Touch;
-} // namespace qx
+}
 class chanceLabel;
 class highScoreLabel;
 class jewelShopBtn;
@@ -238,7 +238,7 @@ private:
     bool touchesBlocked() const;
 
     float _dangerBase = 0;
-    spBall* _waitingBall = nullptr; // children of the field (not owned beyond the scene graph)
+    spBall* _waitingBall = nullptr;       // children of the field (not owned beyond the scene graph)
     spGuideArrow* _guideArrow = nullptr;
     qx::Sprite* _launchMark = nullptr;
     uiFontLabel* _ballCntLabel = nullptr;

@@ -62,7 +62,7 @@ std::string freeGameFileName(const GameManager& gm, const std::string& prefix) {
 std::int32_t savedCount(const rapidjson::Value& d, const char* name) {
     return std::clamp(getJsonInt32Value(d, name, 0), 0, gameLayer::kMaxSavedCount);
 }
-} // namespace
+}
 
 std::string gameLayer::makeSaveGameText() const {
     rapidjson::StringBuffer buffer;
@@ -181,6 +181,5 @@ void gameLayer::removeUnnamedGameFiles() {
         if (isCurrentGameFileName(name) && it->is_regular_file(ec) && !isNamed(*gm, name)) unnamed.push_back(name);
     }
     if (ec) QX_LOG_ERROR(kLog, "cannot list '%s': %s", folder.c_str(), ec.message().c_str());
-    for (const std::string& name : unnamed)
-        gm->removeGameDataFile(name, -1);
+    for (const std::string& name : unnamed) gm->removeGameDataFile(name, -1);
 }

@@ -1,5 +1,4 @@
 #include "game/spBlockBase.h"
-#include "_common/JsonUtil.h"
 #include "_common/SoundManager.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
@@ -14,7 +13,6 @@
 #include "engine/actions/Sequence.h"
 #include "engine/actions/Spawn.h"
 #include "engine/actions/TintTo.h"
-#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/RefPtr.h"
 #include "engine/physics/PhysicsBody.h"
@@ -24,6 +22,8 @@
 #include "game/gameLayer.h"
 #include "game/physicsManager.h"
 #include "game/spBall.h"
+#include "_common/JsonUtil.h"
+#include "engine/base/Log.h"
 #include "game/spBlockBomb.h"
 #include "game/spBlockBox.h"
 #include "game/spBlockCircle.h"
@@ -66,13 +66,15 @@ Vec2 toField(const Node* node) {
     if (!gameLayer::_this || !node->getParent()) return node->getPosition();
     return gameLayer::_this->convertToNodeSpace(node->getParent()->convertToWorldSpace(node->getPosition()));
 }
-} // namespace
+}
 
 spBlockBase::spBlockBase() { _blockList.push_back(this); }
 
 spBlockBase::~spBlockBase() { removeFromBlockList(); }
 
-bool spBlockBase::isListed() const { return std::find(_blockList.begin(), _blockList.end(), this) != _blockList.end(); }
+bool spBlockBase::isListed() const {
+    return std::find(_blockList.begin(), _blockList.end(), this) != _blockList.end();
+}
 
 bool spBlockBase::initFirst(const Vec2& position, TTYPE type, int number, int maxValue, int rotateDir, float angle) {
     _type = type;
@@ -144,8 +146,7 @@ bool spBlockBase::collision(spBall* ball) {
     showTouchAnimation();
     Vec2 push;
     if (ball && ball->getParent() && getParent()) {
-        const Vec2 ballHere =
-            getParent()->convertToNodeSpace(ball->getParent()->convertToWorldSpace(ball->getPosition()));
+        const Vec2 ballHere = getParent()->convertToNodeSpace(ball->getParent()->convertToWorldSpace(ball->getPosition()));
         push = (getPosition() - ballHere).normalized() * kPushLength;
     }
     showNumber();
@@ -179,10 +180,9 @@ void spBlockBase::runEdgeAnimation(float scaleTo, bool notify) {
         grow = Spawn::create(ScaleTo::create(d, scaleTo), FadeTo::create(d, 64));
     }
     std::vector<FiniteTimeAction*> steps{grow};
-    if (notify)
-        steps.push_back(CallFunc::create([] {
-            if (gameLayer::_this) gameLayer::_this->decWaitAnimation();
-        }));
+    if (notify) steps.push_back(CallFunc::create([] {
+        if (gameLayer::_this) gameLayer::_this->decWaitAnimation();
+    }));
     steps.push_back(RemoveSelf::create());
     edge->runAction(Sequence::create(steps));
 }
@@ -234,8 +234,7 @@ void spBlockBase::removeFromBlockList() {
 // --- the list ------------------------------------------------------------------------------------
 
 int spBlockBase::getRemainBlockCnt() {
-    return int(
-        std::count_if(_blockList.begin(), _blockList.end(), [](const spBlockBase* b) { return b->isNumbered(); }));
+    return int(std::count_if(_blockList.begin(), _blockList.end(), [](const spBlockBase* b) { return b->isNumbered(); }));
 }
 
 bool spBlockBase::moveAllBlocks(float duration, float limit) {
@@ -298,9 +297,10 @@ bool spBlockBase::showLastBlockAnimation() {
     _inDangerRow = true;
     if (_shape) {
         const Color3B colour = GameManager::getNumberColor(_number);
-        _shape->runAction(
-            RepeatForever::create(Sequence::create(TintTo::create(0, Color3B::white()), DelayTime::create(getDur(0.1f)),
-                                                   TintTo::create(0, colour), DelayTime::create(getDur(0.1f)))));
+        _shape->runAction(RepeatForever::create(Sequence::create(TintTo::create(0, Color3B::white()),
+                                                                 DelayTime::create(getDur(0.1f)),
+                                                                 TintTo::create(0, colour),
+                                                                 DelayTime::create(getDur(0.1f)))));
     }
     showBlockShakeAnimation();
     return true;
@@ -310,9 +310,10 @@ void spBlockBase::showBlockShakeAnimation() {
     const float sx = shakeComponent();
     const float sy = shakeComponent();
     const Vec2 s(sx, sy);
-    Action* shake = Sequence::create(
-        MoveTo::create(kShakeSeconds, _targetPosition + s), MoveTo::create(kShakeSeconds, _targetPosition - s),
-        MoveTo::create(kShakeSeconds, _targetPosition), CallFunc::create([this] { showBlockShakeAnimation(); }));
+    Action* shake = Sequence::create(MoveTo::create(kShakeSeconds, _targetPosition + s),
+                                     MoveTo::create(kShakeSeconds, _targetPosition - s),
+                                     MoveTo::create(kShakeSeconds, _targetPosition),
+                                     CallFunc::create([this] { showBlockShakeAnimation(); }));
     shake->setTag(kTagDangerShake);
     runAction(shake);
 }
@@ -387,8 +388,7 @@ void spBlockBase::showContinueBreak() {
         return;
     }
     showTouchAnimation();
-    runAction(
-        Sequence::create(DelayTime::create(_countdownInterval), CallFunc::create([this] { showContinueBreak(); })));
+    runAction(Sequence::create(DelayTime::create(_countdownInterval), CallFunc::create([this] { showContinueBreak(); })));
 }
 
 void spBlockBase::removeNearBlock(const Vec2& position) {
@@ -423,7 +423,7 @@ float savedCoordinate(const rapidjson::Value& entry, const char* name, bool& cha
     changed = true;
     return v > 0 ? float(limit) : -float(limit);
 }
-} // namespace
+}
 
 void spBlockBase::writeJsonData(JsonWriter& writer) {
     writer.Key("blocks");
@@ -484,24 +484,12 @@ int spBlockBase::makeFromJsonData(const rapidjson::Value& value, Node* container
         }
         spBlockBase* block = nullptr;
         switch (type) {
-        case TYPE_BOX:
-            block = spBlockBox::create(at, number, maxValue, rotateDir, angle);
-            break;
-        case TYPE_TRIANGLE:
-            block = spBlockTriangle::create(at, number, maxValue, rotateDir, angle);
-            break;
-        case TYPE_MORE_BALL:
-            block = spBlockMoreBall::create(at, maxValue, rotateDir, angle);
-            break;
-        case TYPE_DIAMOND:
-            block = spBlockDiamond::create(at, number, maxValue, rotateDir, angle);
-            break;
-        case TYPE_BOMB:
-            block = spBlockBomb::create(at, number, maxValue, rotateDir, angle);
-            break;
-        default:
-            block = spBlockCircle::create(at, number, maxValue, rotateDir, angle);
-            break;
+        case TYPE_BOX: block = spBlockBox::create(at, number, maxValue, rotateDir, angle); break;
+        case TYPE_TRIANGLE: block = spBlockTriangle::create(at, number, maxValue, rotateDir, angle); break;
+        case TYPE_MORE_BALL: block = spBlockMoreBall::create(at, maxValue, rotateDir, angle); break;
+        case TYPE_DIAMOND: block = spBlockDiamond::create(at, number, maxValue, rotateDir, angle); break;
+        case TYPE_BOMB: block = spBlockBomb::create(at, number, maxValue, rotateDir, angle); break;
+        default: block = spBlockCircle::create(at, number, maxValue, rotateDir, angle); break;
         }
         if (!block) {
             ++skipped;

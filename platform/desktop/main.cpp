@@ -4,10 +4,6 @@
 // Exit status: 0 when the engine ended (window closed, frame limit, Engine::end); 1 when
 // start-up failed (no display, another instance on the data folder, essential content missing
 // or damaged, ...) or the screenshot could not be written; 2 for a bad command line or script.
-#include "engine/base/Random.h"
-#include "engine/core/Engine.h"
-#include "engine/platform/FileUtils.h"
-#include "game/flow/AppDelegate.h"
 #include "platform/desktop/AutoPlayer.h"
 #include "platform/desktop/CommandLine.h"
 #include "platform/desktop/DataFolderLock.h"
@@ -16,6 +12,10 @@
 #include "platform/desktop/DesktopPlatformBridge.h"
 #include "platform/desktop/EssentialContent.h"
 #include "platform/desktop/InputScript.h"
+#include "engine/base/Random.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/FileUtils.h"
+#include "game/flow/AppDelegate.h"
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -57,10 +57,8 @@ int main(int argc, char** argv) {
     }
 
     // A fixed step promises a repeatable run: without --seed the random source starts at 0.
-    if (options.seed)
-        qx::seedRandom(*options.seed);
-    else if (options.fixedDtSeconds)
-        qx::seedRandom(0);
+    if (options.seed) qx::seedRandom(*options.seed);
+    else if (options.fixedDtSeconds) qx::seedRandom(0);
 
     qx::FileUtils* files = qx::FileUtils::getInstance();
     if (!options.dataDir.empty()) {

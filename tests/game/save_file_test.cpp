@@ -79,9 +79,7 @@ protected:
         GameFieldTest::SetUp();
         runMainScene();
     }
-    static std::string plainOf(const std::string& path) {
-        return AESDecrypt(readAll(path), CipherKeys::getAppEncKey());
-    }
+    static std::string plainOf(const std::string& path) { return AESDecrypt(readAll(path), CipherKeys::getAppEncKey()); }
     // A game file with this plain text in the documents folder; its full path.
     static std::string putGameFile(const std::string& name, const std::string& plain) {
         const std::string path = gm()->getGameDataFullPath(name);
@@ -97,20 +95,10 @@ protected:
     }
     static FieldState capture() {
         const gameLayer* f = field();
-        FieldState s{f->getGameRecord().score,
-                     f->getGameRecord().perfect,
-                     f->getBombChances(),
-                     f->getGameRecord().step,
-                     f->getBlocksMade(),
-                     f->getPendingBoxes(),
-                     f->getPendingTriangles(),
-                     f->getPendingMoreBalls(),
-                     f->getPendingDiamonds(),
-                     f->getPendingBombs(),
-                     int(f->getGameRecord().ballCnt),
-                     f->getBombsMade(),
-                     f->getPerfectStreak(),
-                     {}};
+        FieldState s{f->getGameRecord().score, f->getGameRecord().perfect, f->getBombChances(), f->getGameRecord().step,
+                     f->getBlocksMade(), f->getPendingBoxes(), f->getPendingTriangles(), f->getPendingMoreBalls(),
+                     f->getPendingDiamonds(), f->getPendingBombs(), int(f->getGameRecord().ballCnt), f->getBombsMade(),
+                     f->getPerfectStreak(), {}};
         for (const spBlockBase* b : spBlockBase::_blockList)
             s.blocks.push_back({b->getType(), b->getNumber(), b->getMaxValue(), b->getRotateDir(),
                                 b->getTargetPosition().x, b->getTargetPosition().y, b->getRotation()});
@@ -183,9 +171,8 @@ protected:
 // pieces, stray bytes) read through the whole reader: each gives the saved game or a new one,
 // never a crash, an endless value or a field beyond its limits.
 TEST_F(SaveFileTest, MutatedSavesNeverBreakTheReader) {
-    const char* values[] = {"null", "true",  "-1", "0",  "1e308",     "-2147483649",  "18446744073709551616",
-                            "1.5",  "\"x\"", "[]", "{}", "[[[[1]]]]", "{\"type\":6}", "1e-320",
-                            "-0"};
+    const char* values[] = {"null", "true", "-1", "0", "1e308", "-2147483649", "18446744073709551616", "1.5",
+                            "\"x\"", "[]", "{}", "[[[[1]]]]", "{\"type\":6}", "1e-320", "-0"};
     std::mt19937 random(20261223);
     auto pick = [&](std::size_t n) { return std::size_t(random() % n); };
     for (int round = 0; round < 300; ++round) {
@@ -202,15 +189,9 @@ TEST_F(SaveFileTest, MutatedSavesNeverBreakTheReader) {
                 text.replace(colon + 1, end - colon - 1, values[pick(std::size(values))]);
                 break;
             }
-            case 1:
-                text.erase(at, 1 + pick(8));
-                break; // a piece cut out
-            case 2:
-                text.insert(at, text.substr(at, 1 + pick(40)));
-                break; // a piece doubled
-            default:
-                text[at] = char(random() % 256);
-                break; // a stray byte
+            case 1: text.erase(at, 1 + pick(8)); break;                             // a piece cut out
+            case 2: text.insert(at, text.substr(at, 1 + pick(40))); break;          // a piece doubled
+            default: text[at] = char(random() % 256); break;                       // a stray byte
             }
         }
         SCOPED_TRACE("round " + std::to_string(round) + ": " + text);
@@ -278,8 +259,7 @@ TEST_F(SaveFileTest, AGameSavedAtStep50ContinuesWithTheNextMoreBallAtStep84) {
 TEST_F(SaveFileTest, AFieldWrittenAndReadBackIsTheSameField) {
     openField("");
     ASSERT_TRUE(runUntil([] { return field()->isAiming(); }, 600));
-    for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE(endTurn());
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(endTurn());
     // Every kind, turning ones at an angle; the danger row too.
     put(spBlockBox::create(Vec2(194, 300.25f), 9, 11, 1, 77.125f));
     put(spBlockTriangle::create(Vec2(446, 300), 4, -1, 0, -33.3f));
@@ -371,8 +351,7 @@ TEST_F(SaveFileTest, ValuesNoFieldHoldsAreBroughtIntoRangeAndReported) {
     EXPECT_EQ(spBlockBase::_blockList[1]->getNumber(), 1) << "a bomb of number below 1 would be the button's picture";
     EXPECT_NE(spBlockBase::_blockList[1]->getPhysicsBody(), nullptr);
     EXPECT_EQ(spBlockBase::_blockList[2]->getNumber(), 1);
-    EXPECT_TRUE(log.contains("[game] saved blocks: 4 skipped, 3 brought into range"))
-        << ::testing::PrintToString(log.lines());
+    EXPECT_TRUE(log.contains("[game] saved blocks: 4 skipped, 3 brought into range")) << ::testing::PrintToString(log.lines());
 
     // No more blocks than a field can hold (each in a cell of its own).
     std::string many = "[";
@@ -420,8 +399,7 @@ TEST_F(SaveFileTest, MissingAndOddMembersTakeTheirDefaults) {
         {R"({"D":{"TopScore":-5,"GameLine":4.5,"BallCount":"6","BombChanceCnt":true,"blocks":{}}})", 0, 0, 0, 6, 0},
         {R"({"D":{"TopScore":{"a":1},"GameLine":[9],"blocks":"[]"},"E":1})", 0, 0, 0, 0, 0},
         {R"({"D":{"GameLine":320.0,"blocks":[]}})", 0, 0, 0, 0, 0},
-        {R"({"D":{"BombChanceCnt":18446744073709551615,"GameLine":3,"blocks":[{"num":2}]}})", 0, 3,
-         18446744073709551615ull, 0, 1},
+        {R"({"D":{"BombChanceCnt":18446744073709551615,"GameLine":3,"blocks":[{"num":2}]}})", 0, 3, 18446744073709551615ull, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plain);
@@ -438,11 +416,9 @@ TEST_F(SaveFileTest, MissingAndOddMembersTakeTheirDefaults) {
 TEST_F(SaveFileTest, DamagedFilesStartANewGame) {
     const std::string good = encrypted(kExample);
     std::string deep = R"({"D":{"blocks":)";
-    for (int i = 0; i < 100000; ++i)
-        deep += '[';
+    for (int i = 0; i < 100000; ++i) deep += '[';
     std::string garbage;
-    for (int i = 0; i < 4096; ++i)
-        garbage += char((i * 7919 + 13) % 256);
+    for (int i = 0; i < 4096; ++i) garbage += char((i * 7919 + 13) % 256);
     struct Case {
         const char* what;
         std::string bytes; // the file's content
@@ -477,8 +453,7 @@ TEST_F(SaveFileTest, DamagedFilesStartANewGame) {
         EXPECT_TRUE(log.contains("[game] ")) << "one line says why";
     }
     // Not a file at all.
-    for (const std::string& path :
-         {gm()->getGameDataFullPath("missing.dat"), PathManager::getInstance()->getDocumentPath()}) {
+    for (const std::string& path : {gm()->getGameDataFullPath("missing.dat"), PathManager::getInstance()->getDocumentPath()}) {
         SCOPED_TRACE(path);
         LogCapture log;
         openField(path);
@@ -520,16 +495,12 @@ TEST_F(SaveFileTest, GameFilesNothingNamesGoAfterTheNextSavedTurn) {
     const std::vector<std::string> unnamed = {"20200101000000.dat", "20200101000001_3.dat"};
     const std::vector<std::string> kept = {"20200101000002.dat", "p_20200101000003.dat", "20200101000004_x.dat",
                                            "notes.dat", "2020010100000.dat"};
-    for (const std::string& n : unnamed)
-        writeAll(folder + n, encrypted(kExample));
-    for (const std::string& n : kept)
-        writeAll(folder + n, encrypted(kExample));
+    for (const std::string& n : unnamed) writeAll(folder + n, encrypted(kExample));
+    for (const std::string& n : kept) writeAll(folder + n, encrypted(kExample));
     gm()->setContinueGameDataFileName(kept[0]);
     ASSERT_TRUE(endTurn());
-    for (const std::string& n : unnamed)
-        EXPECT_FALSE(fs::exists(folder + n)) << n;
-    for (const std::string& n : kept)
-        EXPECT_TRUE(fs::exists(folder + n)) << n;
+    for (const std::string& n : unnamed) EXPECT_FALSE(fs::exists(folder + n)) << n;
+    for (const std::string& n : kept) EXPECT_TRUE(fs::exists(folder + n)) << n;
     EXPECT_TRUE(fs::exists(gm()->getCurGameDataFullPath()));
 }
 

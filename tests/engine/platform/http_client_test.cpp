@@ -129,9 +129,7 @@ protected:
         client->setMaxResponseBytes(8u << 20);
         client->setCaBundlePath("");
         server = std::make_unique<test::LocalHttpServer>(
-            [this](const test::LocalHttpServer::Request& r, test::LocalHttpServer::Connection& c) {
-                routes.handle(r, c);
-            });
+            [this](const test::LocalHttpServer::Request& r, test::LocalHttpServer::Connection& c) { routes.handle(r, c); });
         ASSERT_TRUE(server->start());
         routes.plainOkUrl = server->url("/ok");
         routes.ownPort = server->port();
@@ -148,8 +146,7 @@ protected:
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         for (;;) {
             bool all = true;
-            for (auto& r : results)
-                all = all && r->done;
+            for (auto& r : results) all = all && r->done;
             if (all) return true;
             if (std::chrono::steady_clock::now() > giveUp) return false;
             Engine::getInstance()->stepFrame(0.016f);
@@ -239,10 +236,7 @@ TEST_F(Http, TheHeadersAreTheFinalResponsesWhateverTheCaseOfItsStatusLine) {
 }
 
 TEST_F(Http, EveryMethodSendsItsBodyAndHeaders) {
-    struct Case {
-        Type type;
-        const char* expected;
-    };
+    struct Case { Type type; const char* expected; };
     const Case cases[] = {
         {Type::Get, "GET|secret-token|"}, // a GET sends no body
         {Type::Post, "POST|secret-token|payload=1&b=2"},
@@ -259,8 +253,7 @@ TEST_F(Http, EveryMethodSendsItsBodyAndHeaders) {
 
 TEST_F(Http, ManyRequestsAtOnceAllCompleteOnceOnTheMainThread) {
     std::vector<std::shared_ptr<Result>> results;
-    for (int i = 0; i < 12; ++i)
-        results.push_back(start(server->url(i % 3 ? "/ok" : "/missing")));
+    for (int i = 0; i < 12; ++i) results.push_back(start(server->url(i % 3 ? "/ok" : "/missing")));
     ASSERT_TRUE(pumpUntilDone(results));
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(results[i]->calls, 1);
@@ -271,11 +264,7 @@ TEST_F(Http, ManyRequestsAtOnceAllCompleteOnceOnTheMainThread) {
 }
 
 TEST_F(Http, RequestsThatCannotBeSentFailThroughTheCallbackInALaterFrame) {
-    struct Case {
-        std::string url;
-        std::vector<std::string> headers;
-        Error error;
-    };
+    struct Case { std::string url; std::vector<std::string> headers; Error error; };
     const Case cases[] = {
         {"ftp://127.0.0.1/file", {}, Error::RefusedProtocol},
         {"file:///etc/passwd", {}, Error::RefusedProtocol},
@@ -432,8 +421,7 @@ TEST_F(Http, TlsPeersMustBeTrusted) {
     Routes tlsRoutes;
     tlsRoutes.plainOkUrl = server->url("/ok");
     test::LocalHttpServer tls(
-        [&](const test::LocalHttpServer::Request& r, test::LocalHttpServer::Connection& c) { tlsRoutes.handle(r, c); },
-        identity);
+        [&](const test::LocalHttpServer::Request& r, test::LocalHttpServer::Connection& c) { tlsRoutes.handle(r, c); }, identity);
     ASSERT_TRUE(tls.start());
 
     Result refused = fetch(tls.url("/ok"));
@@ -476,8 +464,7 @@ TEST_F(Http, ShutdownCancelsTransfersInFlightWithoutCallingBack) {
     EXPECT_EQ(client->pendingCount(), 0u);
     step(5);
     EXPECT_EQ(inFlight->calls, 0);
-    for (auto& q : queued)
-        EXPECT_EQ(q->calls, 0);
+    for (auto& q : queued) EXPECT_EQ(q->calls, 0);
 
     // The client starts again on the next send.
     Result again = fetch(server->url("/ok"));
