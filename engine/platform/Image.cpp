@@ -24,9 +24,57 @@ void appendBytes(void* context, void* data, int size) {
 
 } // namespace
 
+namespace {
+
+// stb_image 2.27 builds a JPEG Huffman table from its 16 counts before checking them: more
+// than 256 codes write past the table. Walks the segments (and the scans' coded data, where
+// progressive files put more tables) as the decoder does.
+std::string jpegProblem(const std::uint8_t* bytes, std::size_t size) {
+    auto at = [&](std::size_t i) -> unsigned { return i < size ? bytes[i] : 0u; }; // the decoder reads 0 past the end
+    std::size_t i = 2;
+    while (i + 1 < size) {
+        if (bytes[i] != 0xFF) return {}; // not a marker: the decoder refuses the file itself
+        const unsigned marker = bytes[i + 1];
+        if (marker == 0xFF || marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            i += marker == 0xFF ? 1 : 2;
+            continue;
+        }
+        if (marker == 0xD9) return {};
+        const std::size_t length = (at(i + 2) << 8) | at(i + 3);
+        if (length < 2) return {};
+        const std::size_t end = i + 2 + length;
+        if (marker == 0xC4) {
+            for (std::size_t p = i + 4; p < end;) {
+                unsigned codes = 0;
+                for (std::size_t k = 1; k <= 16; ++k)
+                    codes += at(p + k);
+                if (codes > 256) return "a JPEG Huffman table of " + std::to_string(codes) + " codes (at most 256)";
+                p += 17 + codes;
+            }
+        }
+        i = end;
+        if (marker == 0xDA) {
+            // Coded data up to the next marker (0xFF 0x00 is a coded 0xFF; RSTn stay inside).
+            while (i + 1 < size &&
+                   !(bytes[i] == 0xFF && bytes[i + 1] != 0 && (bytes[i + 1] < 0xD0 || bytes[i + 1] > 0xD7)))
+                ++i;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 std::string Image::encodedDataProblem(const void* data, std::size_t size) {
     static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (bytes && size >= 2 && bytes[0] == 0xFF) {
+        // The decoder takes any run of 0xFF before the start-of-image marker.
+        std::size_t start = 1;
+        while (start < size && bytes[start] == 0xFF)
+            ++start;
+        if (start < size && bytes[start] == 0xD8) return jpegProblem(bytes + start - 1, size - start + 1);
+    }
     if (!bytes || size < 8 || std::memcmp(bytes, kSignature, 8) != 0) return {};
     // Chunks: length (big endian), type, data, CRC. IEND ends the picture.
     for (std::size_t at = 8; at + 8 <= size;) {
@@ -64,7 +112,8 @@ bool Image::initWithData(const void* data, std::size_t size) {
         return false;
     }
     if (!sizeAllowed(w, h)) {
-        QX_LOG_ERROR("image", "refusing a %d x %d image (at most %d per side, %zu pixels)", w, h, kMaxSide, kMaxPixels);
+        QX_LOG_ERROR("image", "refusing a %d x %d image (at most %d per side, %zu pixels)", w, h, kMaxSide,
+                     kMaxPixels);
         return false;
     }
     stbi_uc* pixels = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
@@ -106,8 +155,7 @@ bool Image::initWithRGBA(const std::uint8_t* pixels, int width, int height, std:
     }
     const std::size_t row = std::size_t(width) * 4;
     _pixels.resize(row * std::size_t(height));
-    for (int y = 0; y < height; ++y)
-        std::memcpy(&_pixels[row * y], pixels + strideBytes * y, row);
+    for (int y = 0; y < height; ++y) std::memcpy(&_pixels[row * y], pixels + strideBytes * y, row);
     _width = width;
     _height = height;
     _sourceChannels = 4;

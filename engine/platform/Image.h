@@ -21,7 +21,8 @@ public:
 
     // Why these bytes must not reach the decoder, empty when they may: a PNG chunk that claims
     // more bytes than follow it (the decoder would allocate what it claims, up to 2 GiB, for a
-    // file of a few bytes). Only PNG is checked; other bytes give empty.
+    // file of a few bytes), or a JPEG Huffman table of more than 256 codes (the decoder would
+    // write past the table). Other bytes give empty.
     static std::string encodedDataProblem(const void* data, std::size_t size);
 
     // Replaces the content; false (content empty, one message) when the bytes are not a
@@ -40,9 +41,7 @@ public:
     int getSourceChannels() const { return _sourceChannels; }
     const std::vector<std::uint8_t>& getData() const { return _pixels; }
     // The pixel at (x, y), y counted from the top; {0,0,0,0} outside.
-    struct Pixel {
-        std::uint8_t r = 0, g = 0, b = 0, a = 0;
-    };
+    struct Pixel { std::uint8_t r = 0, g = 0, b = 0, a = 0; };
     Pixel getPixel(int x, int y) const;
 
     // PNG of this image; empty when the image is empty or encoding failed.

@@ -66,7 +66,10 @@ for target in $targets; do
   runs=$(echo "$last" | sed -nE 's/^#([0-9]+):.*/\1/p')
   counts=$(echo "$last" | sed -nE 's#.*oom/timeout/crash: ([0-9]+)/([0-9]+)/([0-9]+).*#\1 \2 \3#p')
   read -r ooms timeouts crashes <<<"${counts:-? ? ?}"
-  files=$(find "$dir/found" -type f | wc -l)
+  # Failing inputs, and sanitizer reports of a failure (the others only list suppressions).
+  files=$(find "$dir/found" -type f \( -name 'crash-*' -o -name 'oom-*' -o -name 'timeout-*' -o -name 'leak-*' \) | wc -l)
+  reports=$(grep -l -E 'ERROR|runtime error' "$dir"/found/report.* 2>/dev/null | wc -l)
+  files=$((files + reports))
   printf '%-14s %12s %8s %9s %5s %7s\n' "$target" "${runs:-?}" "$crashes" "$timeouts" "$ooms" \
     "$(find "$dir/corpus" -type f | wc -l)"
   if [ -z "$runs" ] || [ "$crashes$timeouts$ooms" != 000 ] || [ "$files" -ne 0 ]; then

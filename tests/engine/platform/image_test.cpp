@@ -57,8 +57,7 @@ TEST(Image, RowsWithPaddingAreEncodedWithoutIt) {
     const auto packed = patternPixels(w, h);
     const std::size_t stride = w * 4 + 5;
     std::vector<std::uint8_t> padded(stride * h, 0xEE);
-    for (int y = 0; y < h; ++y)
-        std::copy_n(&packed[y * w * 4], w * 4, &padded[y * stride]);
+    for (int y = 0; y < h; ++y) std::copy_n(&packed[y * w * 4], w * 4, &padded[y * stride]);
 
     std::vector<std::uint8_t> png = Image::encodePng(padded.data(), w, h, stride);
     Image fromPng, fromRaw;
@@ -156,6 +155,13 @@ TEST(Image, BadBytesGiveAnEmptyImageAndOneMessage) {
         // The decoder would allocate the 2 GiB the chunk claims before reading it.
         {"chunk longer than the file", withIdatLength(good, 0x7ffffff0u)},
         {"chunk one byte too long", withIdatLength(good, std::uint32_t(good.size()))},
+        // A Huffman table of more codes than a table holds: the decoder wrote past it.
+        {"jpeg huffman table too large",
+         {0xff, 0xd8, 0xff, 0xff, 0xc4, 0x2a, 0xe2, 0x00, 0xff, 0xd8, 0xff, 0xff, 0xc4, 0x2a, 0xe2, 0x00, 0x00, 0x00}},
+        {"jpeg after fill bytes", {0xff, 0xff, 0xd8, 0xff, 0xff, 0xc4, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                   0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xd8, 0xff, 0xc4, 0x84, 0x10}},
+        {"jpeg huffman table of 257 codes",
+         {0xff, 0xd8, 0xff, 0xc4, 0x00, 0x13, 0x00, 0xff, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xd9}},
         // Formats other than PNG and JPEG are refused; this 16-bit PNM with too few bytes
         // made the decoder read past its buffer.
         {"16-bit pnm", {'P', '5', ' ', '3', ' ', '2', ' ', '2', '5', '6', '\n', 0, 1, 2, 3, 0x8a, 5}},
@@ -176,12 +182,7 @@ TEST(Image, BadBytesGiveAnEmptyImageAndOneMessage) {
 
 TEST(Image, InvalidRawPixelsAreRefused) {
     const auto px = patternPixels(4, 4);
-    struct Case {
-        const char* name;
-        const std::uint8_t* pixels;
-        int w, h;
-        std::size_t stride;
-    };
+    struct Case { const char* name; const std::uint8_t* pixels; int w, h; std::size_t stride; };
     const Case cases[] = {
         {"null pixels", nullptr, 4, 4, 0},
         {"zero width", px.data(), 0, 4, 0},
