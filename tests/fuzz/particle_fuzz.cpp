@@ -21,6 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (float v : {config.emissionRate, config.duration, config.life, config.lifeVariance, config.startSize,
                     config.endSize, config.speed, config.startRadius, config.prewarmSeconds})
         FUZZ_CHECK(std::isfinite(v));
-    FUZZ_CHECK(config.life > 0 || config.lifeVariance >= 0);
+    // Life is required and not negative (a variance may take a particle's life below 0: the
+    // system then ends it at once).
+    FUZZ_CHECK(config.life >= 0);
+    FUZZ_CHECK(std::isfinite(config.life + std::fabs(config.lifeVariance)));
     return 0;
 }
