@@ -97,9 +97,10 @@ private:
     std::string _reply;
 };
 
+// Never destroyed: its threads run until the process ends, and exit must not free what they use.
 ReplyServer& server() {
-    static ReplyServer s;
-    return s;
+    static ReplyServer* s = new ReplyServer();
+    return *s;
 }
 
 } // namespace
