@@ -27,37 +27,26 @@ void appendBytes(void* context, void* data, int size) {
 namespace {
 
 // stb_image 2.27 builds a JPEG Huffman table from its 16 counts before checking them: more
-// than 256 codes write past the table. Walks the segments (and the scans' coded data, where
-// progressive files put more tables) as the decoder does.
+// than 256 codes write past the table. The decoder looks for markers wherever its parse takes
+// it (it scans over bytes between segments), so every define-Huffman-table marker of the
+// file is checked, read as the decoder reads it (0 past the end). Coded data never holds one
+// (0xFF is stuffed there).
 std::string jpegProblem(const std::uint8_t* bytes, std::size_t size) {
-    auto at = [&](std::size_t i) -> unsigned { return i < size ? bytes[i] : 0u; }; // the decoder reads 0 past the end
-    std::size_t i = 2;
-    while (i + 1 < size) {
-        if (bytes[i] != 0xFF) return {}; // not a marker: the decoder refuses the file itself
-        const unsigned marker = bytes[i + 1];
-        if (marker == 0xFF || marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            i += marker == 0xFF ? 1 : 2;
-            continue;
-        }
-        if (marker == 0xD9) return {};
-        const std::size_t length = (at(i + 2) << 8) | at(i + 3);
-        if (length < 2) return {};
-        const std::size_t end = i + 2 + length;
-        if (marker == 0xC4) {
-            for (std::size_t p = i + 4; p < end;) {
-                unsigned codes = 0;
-                for (std::size_t k = 1; k <= 16; ++k)
-                    codes += at(p + k);
-                if (codes > 256) return "a JPEG Huffman table of " + std::to_string(codes) + " codes (at most 256)";
-                p += 17 + codes;
-            }
-        }
-        i = end;
-        if (marker == 0xDA) {
-            // Coded data up to the next marker (0xFF 0x00 is a coded 0xFF; RSTn stay inside).
-            while (i + 1 < size &&
-                   !(bytes[i] == 0xFF && bytes[i + 1] != 0 && (bytes[i + 1] < 0xD0 || bytes[i + 1] > 0xD7)))
-                ++i;
+    auto at = [&](std::size_t i) -> unsigned { return i < size ? bytes[i] : 0u; };
+    for (std::size_t i = 0; i + 1 < size; ++i) {
+        if (bytes[i] != 0xFF) continue;
+        std::size_t m = i + 1;
+        while (m < size && bytes[m] == 0xFF) ++m; // fill bytes
+        if (m >= size) break;
+        i = m - 1;
+        if (bytes[m] != 0xC4) continue;
+        long left = long((at(m + 1) << 8) | at(m + 2)) - 2;
+        for (std::size_t p = m + 3; left > 0;) {
+            unsigned codes = 0;
+            for (std::size_t k = 1; k <= 16; ++k) codes += at(p + k);
+            if (codes > 256) return "a JPEG Huffman table of " + std::to_string(codes) + " codes (at most 256)";
+            p += 17 + codes;
+            left -= long(17 + codes);
         }
     }
     return {};
@@ -73,7 +62,7 @@ std::string Image::encodedDataProblem(const void* data, std::size_t size) {
         std::size_t start = 1;
         while (start < size && bytes[start] == 0xFF)
             ++start;
-        if (start < size && bytes[start] == 0xD8) return jpegProblem(bytes + start - 1, size - start + 1);
+        if (start < size && bytes[start] == 0xD8) return jpegProblem(bytes + start + 1, size - start - 1);
     }
     if (!bytes || size < 8 || std::memcmp(bytes, kSignature, 8) != 0) return {};
     // Chunks: length (big endian), type, data, CRC. IEND ends the picture.

@@ -2,24 +2,26 @@
 # Runs the fuzz targets for minutes, all at once, and prints per target the inputs run and
 # the crashes, time-outs and out-of-memory cases found.
 #
-#   long_fuzz.sh [--minutes M] [--cores N] [OUT [TARGET...]]
+#   long_fuzz.sh [--minutes M] [--cores N] [--table] [OUT [TARGET...]]
 #
 # M minutes per target (default 10); the targets share N cores (default the smaller of 8 and
 # the machine's), pinned with taskset. OUT is the build folder (default build/fuzz-long);
 # TARGETs are names without _fuzz (default all). Each target runs in libFuzzer's fork mode,
 # so that a failing input is counted and kept with the sanitizer's report (OUT/long/<target>/
 # found/) and fuzzing goes on.
-# Exits non-zero when anything was found.
+# --table only prints the table of the last run. Exits non-zero when anything was found.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/fuzz_targets.sh"
 minutes=10
+table_only=0
 cores=$(nproc)
 [ "$cores" -gt 8 ] && cores=8
 while [ $# -gt 0 ]; do
   case $1 in
     --minutes) minutes=$2; shift ;;
     --cores) cores=$2; shift ;;
+    --table) table_only=1 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -28,8 +30,9 @@ done
 out=${1:-$here/../../build/fuzz-long}
 [ $# -gt 0 ] && shift
 targets=${*:-$all_targets}
-QUILLIX_FUZZ_JOBS=$cores bash "$here/run_fuzzers.sh" --build-only "$out"
+[ "$table_only" = 1 ] || QUILLIX_FUZZ_JOBS=$cores bash "$here/run_fuzzers.sh" --build-only "$out"
 out=$(cd "$out" && pwd)
+if [ "$table_only" = 0 ]; then
 if [ -z "${QUILLIX_RESOURCES:-}" ]; then
   for preset in asan debug release; do
     if [ -d "$here/../../build/$preset/resources/fonts" ]; then
@@ -56,6 +59,7 @@ for target in $targets; do
   pids+=($!)
 done
 for pid in "${pids[@]}"; do wait "$pid" || true; done
+fi
 
 found=0
 printf '%-14s %12s %8s %9s %5s %7s\n' target executions crashes timeouts ooms corpus
@@ -68,7 +72,7 @@ for target in $targets; do
   read -r ooms timeouts crashes <<<"${counts:-? ? ?}"
   # Failing inputs, and sanitizer reports of a failure (the others only list suppressions).
   files=$(find "$dir/found" -type f \( -name 'crash-*' -o -name 'oom-*' -o -name 'timeout-*' -o -name 'leak-*' \) | wc -l)
-  reports=$(grep -l -E 'ERROR|runtime error' "$dir"/found/report.* 2>/dev/null | wc -l)
+  reports=$( (grep -l -E 'ERROR|runtime error' "$dir"/found/report.* 2>/dev/null || true) | wc -l)
   files=$((files + reports))
   printf '%-14s %12s %8s %9s %5s %7s\n' "$target" "${runs:-?}" "$crashes" "$timeouts" "$ooms" \
     "$(find "$dir/corpus" -type f | wc -l)"
