@@ -170,8 +170,8 @@ std::int32_t getJsonInt32Value(const rapidjson::Value& object, const char* name,
 std::int64_t getJsonInt64Value(const rapidjson::Value& object, const char* name, std::int64_t defaultValue) {
     const rapidjson::Value* v = findMember(object, name);
     if (!v) return defaultValue;
-    if (v->IsInt64()) return v->GetInt64(); // every signed 32-bit integer is one too
-    if (v->IsString()) return NumberText::leadingInt64(stringOf(*v));
+    if (v->IsInt64()) return v->GetInt64();                           // every signed 32-bit integer is one too
+    if (v->IsString()) return NumberText::leadingInt32(stringOf(*v)); // a 32-bit long, as the files were written
     return defaultValue;
 }
 

@@ -19,7 +19,8 @@
 // | getJsonStringValue    | string; integer as decimal text; double as "%f"; bool as        |
 // |                       | "true"/"false"; anything else: default                          |
 // | getJsonInt32Value     | signed 32-bit integer; string: leading integer (0 when none)    |
-// | getJsonInt64Value     | signed 64-bit integer; string: leading integer, full 64 bits    |
+// | getJsonInt64Value     | signed 64-bit integer; string: leading integer read as a 32-bit |
+// |                       | long (saturated to its range), widened                          |
 // | getJsonUint32Value    | unsigned 32-bit integer; string: leading integer (negative: 0)  |
 // | getJsonUint64Value    | unsigned 64-bit integer; string: leading integer (negative: 0)  |
 // | getJsonDoubleValue    | any number (integers converted); string: leading number; null   |

@@ -42,7 +42,10 @@ bool PelrikUserDefaultManager::setBoolForKey(const std::string& name, bool value
 
 std::uint64_t PelrikUserDefaultManager::getInt64ForKey(const std::string& name, std::uint64_t defaultValue) {
     return getTyped(
-        name, defaultValue, [](const std::string& t) { return NumberText::leadingUint64(t); }, setInt64ForKey);
+        name, defaultValue,
+        // Read signed, as the stored texts always were: "-5" is -5 (two's complement), and
+        // 2^63 or more saturates at the signed maximum.
+        [](const std::string& t) { return static_cast<std::uint64_t>(NumberText::leadingInt64(t)); }, setInt64ForKey);
 }
 
 bool PelrikUserDefaultManager::setInt64ForKey(const std::string& name, std::uint64_t value) {

@@ -296,3 +296,14 @@ double StrUtil::TokenF(const std::string& text, int index, const std::string& se
 long StrUtil::TokenL(const std::string& text, int index, const std::string& seps) {
     return std::strtol(Token(text, index, seps).c_str(), nullptr, 10);
 }
+
+std::string StrUtil::TokenArg(const std::string& text, int index, const std::string& seps) {
+    if (index < 0) return {};
+    std::size_t start = 0;
+    for (int i = 0; i < index; ++i) {
+        const std::size_t at = seps.empty() ? std::string::npos : text.find_first_of(seps, start);
+        if (at == std::string::npos) return {};
+        start = at + 1;
+    }
+    return text.substr(start);
+}

@@ -61,6 +61,9 @@ public:
     static int TokenCount(const std::string& text, const std::string& seps);
     static double TokenF(const std::string& text, int index, const std::string& seps);
     static long TokenL(const std::string& text, int index, const std::string& seps);
+    // The text from field index on, separators kept (a command's arguments after its name);
+    // empty when there is no such field.
+    static std::string TokenArg(const std::string& text, int index, const std::string& seps);
 };
 
 // printf-style into a 64 / 1024 byte buffer: at most 63 / 1023 characters, the rest is cut.

@@ -1,5 +1,8 @@
 #include "_common/TimeUtil.h"
+#include "_common/PlatformManager.h"
 #include "_common/StrUtil.h"
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sys/time.h>
 
@@ -45,10 +48,16 @@ std::string __getDateTimeStr(std::time_t t) { return dateTime(localTm(t)); }
 std::string timeTostring(std::time_t t) { return dateTime(localTm(t)); }
 
 std::string timeTostring(std::time_t t, float offsetHours) {
-    std::time_t shifted = t + static_cast<std::time_t>(offsetHours * 3600.0f);
+    const double offsetSeconds = std::isfinite(offsetHours) ? std::round(double(offsetHours) * 3600.0) : 0.0;
+    // Beyond any real zone (or the range of time_t) the reading would be meaningless.
+    const std::time_t shifted = t + static_cast<std::time_t>(std::clamp(offsetSeconds, -86400.0, 86400.0));
     std::tm tm{};
     gmtime_r(&shifted, &tm);
     return dateTime(tm);
+}
+
+std::string timeTostringWithSystemGMT(std::time_t t) {
+    return timeTostring(t, PlatformManager::getInstance()->getDeviceTimeZone());
 }
 
 std::string __getTodayStr() { return day(localTm(std::time(nullptr))); }

@@ -92,6 +92,7 @@ struct EngineField {
             body->setDynamic(false);
             body->setCategoryBitmask(category);
             body->setCollisionBitmask(kBall);
+            body->setContactTestBitmask(kBall); // reported only when both sides test
             Node* n = Node::create();
             n->setPosition(b.center);
             n->setPhysicsBody(body);

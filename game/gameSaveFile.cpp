@@ -9,6 +9,7 @@
 #include "engine/platform/SafeFileWriter.h"
 #include "engine/platform/SaveGuard.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/GameSettings.h"
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -192,7 +193,7 @@ bool gameSaveFile::loadSavedGameData(const std::string& path, Fields& fields, No
     fields.rows.pendingMoreBalls = savedCount(*d, "MakeNewBall");
     fields.rows.pendingDiamonds = savedCount(*d, "MakeDiamond");
     fields.rows.pendingBombs = savedCount(*d, "MakeBomb");
-    fields.record.ballCnt = savedCount(*d, "BallCount");
+    fields.record.ballCnt = std::min(savedCount(*d, "BallCount"), GameSettings::kMaxBallCnt);
     fields.rows.bombsMade = savedCount(*d, "NewBombNum");
     fields.perfectStreak = savedCount(*d, "PerfectContinue");
     makeFromJsonData(*d, container);

@@ -41,6 +41,9 @@ public:
     static constexpr int kMaxSavedBlocks = 512;
     static constexpr int kMaxSavedNumber = 1000000;
     static constexpr float kMaxSavedCoordinate = 100000.f; // |x|, |y| and |angle|
+    // Closest two saved blocks may be (centre to centre): a block's shape is at most 100
+    // points across, and a real field puts its cells at least 118 points apart.
+    static constexpr float kMinSavedBlockSpacing = 100.f;
 
     // The plain text of fields and the listed blocks (spBlockBase::_blockList).
     static std::string makeSaveGameText(const Fields& fields);
@@ -56,8 +59,8 @@ public:
     // object. With problem, a file that is present but unreadable is not logged: why goes
     // there ("is empty", ...), to be finished as "'<path>' …"; it stays empty for a missing
     // file. Members are read with JsonUtil's getters and their defaults (0; a missing
-    // "BallCount" gives 0 balls); the 32-bit counters are kept within 0..kMaxSavedCount. Then
-    // the blocks (makeFromJsonData).
+    // "BallCount" gives 0 balls); the 32-bit counters are kept within 0..kMaxSavedCount, and
+    // "BallCount" within 0..GameSettings::kMaxBallCnt. Then the blocks (makeFromJsonData).
     static bool loadSavedGameData(const std::string& path, Fields& fields, qx::Node* container,
                                   std::string* problem = nullptr);
     // Once the settings on disk match GameManager's: deletes every current-game file of the
@@ -89,7 +92,8 @@ public:
     // (its number is always 1), 5 diamond, 6 bomb, any other kind a circle. Values a field
     // cannot hold are brought into range: the number to 1..kMaxSavedNumber, the max value to
     // at most kMaxSavedNumber, coordinates and angle to +-kMaxSavedCoordinate. At most
-    // kMaxSavedBlocks are made. One error line per call when something was skipped or
+    // kMaxSavedBlocks are made; an entry closer than kMinSavedBlockSpacing to a block already
+    // made overlaps it and is skipped. One error line per call when something was skipped or
     // changed. Returns the number of blocks made.
     static int makeFromJsonData(const rapidjson::Value& value, qx::Node* container);
 };

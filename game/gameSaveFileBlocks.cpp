@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <vector>
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
@@ -72,6 +73,7 @@ int gameSaveFile::makeFromJsonData(const rapidjson::Value& value, Node* containe
     if (member == value.MemberEnd() || !member->value.IsArray()) return 0;
     const rapidjson::Value& entries = member->value;
     int made = 0, skipped = 0, changed = 0;
+    std::vector<Vec2> taken; // target positions of the blocks made
     for (rapidjson::SizeType i = 0; i < entries.Size(); ++i) {
         const rapidjson::Value& entry = entries[i];
         if (!entry.IsObject() || made >= kMaxSavedBlocks) {
@@ -90,6 +92,13 @@ int gameSaveFile::makeFromJsonData(const rapidjson::Value& value, Node* containe
         const float y = savedCoordinate(entry, "posy", fixed);
         const float angle = savedCoordinate(entry, "angle", fixed);
         const Vec2 at(x, y);
+        // Stacked blocks never come from a real field and make every physics step slow.
+        const bool overlaps = std::any_of(taken.begin(), taken.end(),
+                                          [&at](const Vec2& p) { return p.distance(at) < kMinSavedBlockSpacing; });
+        if (overlaps) {
+            ++skipped;
+            continue;
+        }
         spBlockBase* block = nullptr;
         switch (type) {
         case spBlockBase::TYPE_BOX:
@@ -116,6 +125,7 @@ int gameSaveFile::makeFromJsonData(const rapidjson::Value& value, Node* containe
             continue;
         }
         container->addChild(block, gameLayer::kBlockZ);
+        taken.push_back(at);
         ++made;
         changed += fixed;
     }

@@ -8,7 +8,7 @@
 //
 // Filtering (32-bit masks, defaults: category all, collision all, contact test none):
 //   two shapes collide    when (catA & collisionB) && (catB & collisionA)
-//   a contact is reported when (catA & contactTestB) || (catB & contactTestA)
+//   a contact is reported when (catA & contactTestB) && (catB & contactTestA)
 // A reported pair that does not collide passes through but still reaches the contact
 // listeners. Mask changes apply to pairs that start touching afterwards.
 #include "engine/base/Ref.h"
@@ -82,7 +82,7 @@ public:
         return (a._category & b._collision) && (b._category & a._collision);
     }
     static bool reportsContact(const PhysicsShape& a, const PhysicsShape& b) {
-        return (a._category & b._contactTest) || (b._category & a._contactTest);
+        return (a._category & b._contactTest) && (b._category & a._contactTest);
     }
 
 private:

@@ -19,10 +19,15 @@ public:
         TooManyRedirects, // more than HttpClient's redirect limit
         Timeout,          // connect or total time-out
         TooSlow,          // below the low-speed limit for the low-speed time
-        TooLarge,         // the body (or the headers) passed the size cap
+        TooLarge,         // the body, the headers or one header line passed its size cap
         Tls,              // handshake failed or the peer could not be verified
-        Network,          // resolution, connection, reset, protocol errors
+        Network,          // resolution, connection, reset, cut-short replies
         Cancelled,        // the client shut down
+        // The reply did not start with an HTTP status line: an HTTP/0.9 reply (which has none)
+        // or bytes that are not HTTP at all; the two look the same on the wire.
+        NotHttp,
+        BadStatus,   // a status line of an unknown HTTP version or a status code outside 100..999
+        BadResponse, // headers, chunks or content encoding that do not follow HTTP
     };
 
     static HttpResponse* create(HttpRequest* request);

@@ -24,6 +24,59 @@ void appendBytes(void* context, void* data, int size) {
 
 } // namespace
 
+namespace {
+
+// stb_image 2.27 builds a JPEG Huffman table from its 16 counts before checking them: more
+// than 256 codes write past the table. The decoder looks for markers wherever its parse takes
+// it (it scans over bytes between segments), so every define-Huffman-table marker of the
+// file is checked, read as the decoder reads it (0 past the end). Coded data never holds one
+// (0xFF is stuffed there).
+std::string jpegProblem(const std::uint8_t* bytes, std::size_t size) {
+    auto at = [&](std::size_t i) -> unsigned { return i < size ? bytes[i] : 0u; };
+    for (std::size_t i = 0; i + 1 < size; ++i) {
+        if (bytes[i] != 0xFF) continue;
+        std::size_t m = i + 1;
+        while (m < size && bytes[m] == 0xFF) ++m; // fill bytes
+        if (m >= size) break;
+        i = m - 1;
+        if (bytes[m] != 0xC4) continue;
+        long left = long((at(m + 1) << 8) | at(m + 2)) - 2;
+        for (std::size_t p = m + 3; left > 0;) {
+            unsigned codes = 0;
+            for (std::size_t k = 1; k <= 16; ++k) codes += at(p + k);
+            if (codes > 256) return "a JPEG Huffman table of " + std::to_string(codes) + " codes (at most 256)";
+            p += 17 + codes;
+            left -= long(17 + codes);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::string Image::encodedDataProblem(const void* data, std::size_t size) {
+    static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (bytes && size >= 2 && bytes[0] == 0xFF) {
+        // The decoder takes any run of 0xFF before the start-of-image marker.
+        std::size_t start = 1;
+        while (start < size && bytes[start] == 0xFF)
+            ++start;
+        if (start < size && bytes[start] == 0xD8) return jpegProblem(bytes + start + 1, size - start - 1);
+    }
+    if (!bytes || size < 8 || std::memcmp(bytes, kSignature, 8) != 0) return {};
+    // Chunks: length (big endian), type, data, CRC. IEND ends the picture.
+    for (std::size_t at = 8; at + 8 <= size;) {
+        const std::uint64_t length = (std::uint64_t(bytes[at]) << 24) | (std::uint64_t(bytes[at + 1]) << 16) |
+                                     (std::uint64_t(bytes[at + 2]) << 8) | std::uint64_t(bytes[at + 3]);
+        if (length > size - at - 8 || size - at - 8 - length < 4)
+            return "a PNG chunk claims " + std::to_string(length) + " bytes, more than the file holds";
+        if (std::memcmp(bytes + at + 4, "IEND", 4) == 0) break;
+        at += 12 + std::size_t(length);
+    }
+    return {};
+}
+
 void Image::clear() {
     _pixels.clear();
     _pixels.shrink_to_fit();
@@ -34,6 +87,10 @@ bool Image::initWithData(const void* data, std::size_t size) {
     clear();
     if (!data || size == 0 || size > std::size_t(INT_MAX)) {
         QX_LOG_ERROR("image", "cannot decode an image of %zu bytes", size);
+        return false;
+    }
+    if (const std::string problem = encodedDataProblem(data, size); !problem.empty()) {
+        QX_LOG_ERROR("image", "cannot decode image: %s", problem.c_str());
         return false;
     }
     const auto* bytes = static_cast<const stbi_uc*>(data);

@@ -1,6 +1,6 @@
 #pragma once
 // A decoded picture: RGBA8 pixels, rows top to bottom, 4 bytes per pixel, no padding.
-// Decodes PNG and JPEG (and the other formats stb_image reads); encodes PNG.
+// Decodes PNG and JPEG only; encodes PNG.
 //
 // A plain value (copyable, movable), not a Ref, so that worker threads may decode and
 // encode. Failures log one line and leave the image empty / return empty or false.
@@ -19,8 +19,14 @@ public:
 
     Image() = default;
 
+    // Why these bytes must not reach the decoder, empty when they may: a PNG chunk that claims
+    // more bytes than follow it (the decoder would allocate what it claims, up to 2 GiB, for a
+    // file of a few bytes), or a JPEG Huffman table of more than 256 codes (the decoder would
+    // write past the table). Other bytes give empty.
+    static std::string encodedDataProblem(const void* data, std::size_t size);
+
     // Replaces the content; false (content empty, one message) when the bytes are not a
-    // picture stb_image reads or the picture is too large.
+    // PNG or JPEG picture or the picture is too large.
     bool initWithData(const void* data, std::size_t size);
     // The file by resource name or path (through FileUtils).
     bool initWithFile(const std::string& nameOrPath);

@@ -1,6 +1,7 @@
 #include "engine/render/Texture.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Image.h"
 #include "engine/render/Renderer.h"
 #include <GLES2/gl2.h>
 #include <climits>
@@ -48,6 +49,10 @@ Texture* Texture::createWithFile(const std::string& fullPath) {
     std::vector<unsigned char> data = files->getDataFromFile(fullPath);
     if (data.empty() || data.size() > static_cast<std::size_t>(INT_MAX)) {
         QX_LOG_ERROR("render", "cannot read image '%s'", fullPath.c_str());
+        return nullptr;
+    }
+    if (const std::string problem = Image::encodedDataProblem(data.data(), data.size()); !problem.empty()) {
+        QX_LOG_ERROR("render", "cannot decode image '%s': %s", fullPath.c_str(), problem.c_str());
         return nullptr;
     }
     const int length = static_cast<int>(data.size());

@@ -156,7 +156,7 @@ void GameSettings::resetLoadedJsonData(const rapidjson::Value* value) {
     }
     const rapidjson::Value& v = *value;
     const std::int32_t balls = getJsonInt32Value(v, "InitBallCnt", 1);
-    _initBallCnt = balls >= 1 ? balls : 1;
+    _initBallCnt = balls >= 1 && balls <= kMaxBallCnt ? balls : 1;
     const double speed = getJsonDoubleValue(v, "Speed", 1.0);
     _playSpeed = speed >= 1.0 && speed <= 2.0 ? speed : 1.0;
     _jewelCnt = getJsonUint64Value(v, "JewelCnt", 0);

@@ -29,6 +29,10 @@ public:
     // The background particle budget stays within these bounds when loaded.
     static constexpr int kMinParticleCnt = 10;
     static constexpr int kMaxParticleCnt = 20;
+    // Most balls a game may hold, at its start or when loaded: more balls come from one item
+    // scheduled every few hundred rows, so no real game comes near it, and every ball of a
+    // volley costs a launch interval and its physics.
+    static constexpr int kMaxBallCnt = 1000;
 
     // Every field back to its default (the state of a fresh installation). Touches no file.
     void resetSettingsToDefaults();
@@ -49,7 +53,7 @@ public:
     // setting only ("" reads as "auto"); "savepoint" fills slots from 0 only when it is an
     // array (at most three elements; otherwise the slots stay); the continue game file is
     // deleted (the continue offer does not survive a restart; the name stays). Values the
-    // game cannot run with read as the default: "InitBallCnt" below 1, "Speed" outside
+    // game cannot run with read as the default: "InitBallCnt" outside 1..kMaxBallCnt, "Speed" outside
     // 1.0..2.0, "savePointIdx" outside -1..2, a file name holding '/' or being "." or ".."
     // (one error line; such a name would reach outside the documents folder).
     void resetLoadedJsonData(const rapidjson::Value* value);

@@ -51,11 +51,11 @@ const std::vector<Option>& optionTable() {
              if (err.empty()) o.frames = n;
              return err;
          }},
-        {"--fixed-dt", "S", "every frame advances S seconds (0 < S <= 1), for repeatable runs",
+        {"--fixed-dt", "S", "every frame advances S seconds (0.001 <= S <= 1), for repeatable runs",
          [](DesktopOptions& o, const std::string& v) {
              double s = 0;
-             if (!parseSeconds(v, s) || s <= 0 || s > 1)
-                 return "--fixed-dt: '" + v + "' is not a number of seconds in (0, 1]";
+             if (!parseSeconds(v, s) || s < DesktopOptions::kMinFixedDtSeconds || s > 1)
+                 return "--fixed-dt: '" + v + "' is not a number of seconds in [0.001, 1]";
              o.fixedDtSeconds = s;
              return std::string();
          }},

@@ -9,9 +9,11 @@
 #include <GLES2/gl2.h>
 #include <SDL.h>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -420,7 +422,22 @@ void DesktopHost::playScript(double timeSeconds) {
     }
 }
 
+std::string DesktopHost::screenshotTargetProblem(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? std::string() : std::strerror(errno);
+    if (S_ISREG(info.st_mode)) return {};
+    if (S_ISLNK(info.st_mode)) return "it is a symbolic link";
+    if (S_ISDIR(info.st_mode)) return "it is a folder";
+    return "it is not a regular file (a FIFO, a device or a socket)";
+}
+
 bool DesktopHost::writeScreenshot() {
+    // Checked again at the last moment: the path may have changed since the start.
+    if (const std::string problem = screenshotTargetProblem(_options.screenshotPath); !problem.empty()) {
+        QX_LOG_ERROR("desktop", "cannot write the screenshot '%s': %s", _options.screenshotPath.c_str(),
+                     problem.c_str());
+        return false;
+    }
     // ScreenCapture logs the reason of a failure; this line names the option it was for.
     if (ScreenCapture::saveFrameToPNG(_options.screenshotPath)) return true;
     QX_LOG_ERROR("desktop", "cannot write the screenshot '%s'", _options.screenshotPath.c_str());

@@ -39,6 +39,11 @@ class DesktopHost {
 public:
     using Hook = std::function<void()>;
 
+    // Why a screenshot may not be written at path, empty when it may: only a regular file
+    // is replaced (never what a link points at, a FIFO, a device or a folder) or a new one
+    // made.
+    static std::string screenshotTargetProblem(const std::string& path);
+
     explicit DesktopHost(DesktopOptions options);
     // Shuts down (see shutdown) when still running.
     ~DesktopHost();

@@ -15,7 +15,10 @@ struct DesktopOptions {
     // Quit after this many frames (>= 1); none: run until the window is closed or the
     // engine ends.
     std::optional<std::uint64_t> frames;
-    // Every frame advances this many seconds (0 < S <= 1); none: real time.
+    // Shortest fixed step: a game's turns are made of physics steps, and far shorter steps
+    // only make a turn take millions of frames.
+    static constexpr double kMinFixedDtSeconds = 0.001;
+    // Every frame advances this many seconds (kMinFixedDtSeconds <= S <= 1); none: real time.
     std::optional<double> fixedDtSeconds;
     // Write the last drawn frame here as a PNG (needs rendering).
     std::string screenshotPath;

@@ -41,7 +41,12 @@ public:
     // Parses source text. False on the first bad line, with error "line N: reason".
     // On failure the script is left empty.
     bool parse(const std::string& text, std::string& error);
-    // Reads and parses a file; an unreadable file is an error too.
+    // Largest script file read (far more than any scripted session needs).
+    static constexpr long kMaxFileBytes = 1L << 20;
+
+    // Reads and parses a regular file of at most kMaxFileBytes; anything else (missing,
+    // unreadable, a folder, a device, a FIFO, too large) is an error too. Bad words are
+    // quoted in the error with their non-printable bytes escaped.
     bool load(const std::string& path, std::string& error);
 
     const std::vector<Command>& getCommands() const { return _commands; }

@@ -49,6 +49,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const DesktopOptions& options = cmd.options;
+    // Before any frame runs: a screenshot that could never be written fails the run at once.
+    if (!options.screenshotPath.empty()) {
+        if (const std::string problem = DesktopHost::screenshotTargetProblem(options.screenshotPath); !problem.empty())
+            return fail(1, "cannot write the screenshot '" + options.screenshotPath + "': " + problem);
+    }
     InputScript script;
     if (!options.scriptPath.empty()) {
         std::string error;

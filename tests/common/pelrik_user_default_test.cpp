@@ -41,8 +41,10 @@ TEST_F(SettingsStore, EveryTypeRoundTrips) {
     EXPECT_TRUE(PUD::getBoolForKey("b.true", false));
     EXPECT_FALSE(PUD::getBoolForKey("b.false", true));
     EXPECT_EQ(PUD::getInt64ForKey("u64.small", 0), 12345u);
-    EXPECT_EQ(PUD::getInt64ForKey("u64.high", 0), kHigh); // read unsigned: the full range comes back
-    EXPECT_EQ(PUD::getInt64ForKey("u64.max", 0), std::numeric_limits<std::uint64_t>::max());
+    // Read signed: 2^63 and more do not come back unchanged.
+    constexpr std::uint64_t kSignedMax = std::uint64_t(std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(PUD::getInt64ForKey("u64.high", 0), kSignedMax);
+    EXPECT_EQ(PUD::getInt64ForKey("u64.max", 0), kSignedMax);
     EXPECT_EQ(PUD::getIntegerForKey("i.min", 0), std::numeric_limits<std::int32_t>::min());
     EXPECT_EQ(PUD::getIntegerForKey("i.max", 0), std::numeric_limits<std::int32_t>::max());
     EXPECT_EQ(PUD::getLongForKey("l.neg", 0), -77);
@@ -85,9 +87,11 @@ TEST_F(SettingsStore, ValueTextsAreParsedByTheirLeadingNumber) {
         {" 1 apple", true, 1, 1, 1},
         {"12abc", false, 12, 12, 12},
         {"3.5e2x", false, 3, 3, 350},
-        {"-3", false, 0, -3, -3},             // unsigned: a negative number reads as 0
+        {"-3", false, std::uint64_t(-3), -3, -3}, // read signed: -3 in two's complement
+        {"-5", false, std::uint64_t(std::int64_t(-5)), -5, -5},
         {"99999999999", false, 99999999999, 2147483647, 99999999999},
-        {"99999999999999999999999", false, 18446744073709551615ull, 2147483647, 1e23},
+        {"99999999999999999999999", false, 9223372036854775807ull, 2147483647, 1e23},
+        {"-99999999999999999999999", false, 9223372036854775808ull, -2147483647 - 1, -1e23},
         {"abc", false, 0, 0, 0},
         {"nan", false, 0, 0, 0},               // no "nan" or "inf" from a text
         {"1e999", true, 1, 1, 0},              // out of the double range

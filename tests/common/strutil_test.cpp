@@ -1,6 +1,9 @@
+#include "_common/PlatformManager.h"
 #include "_common/StrUtil.h"
 #include "_common/TimeUtil.h"
 #include "_common/UrlUtil.h"
+#include "tests/common/RecordingHostBridge.h"
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -157,6 +160,24 @@ TEST(Splitting, ParamsAndQueryStrings) {
     EXPECT_EQ(StrUtil::TokenCount("1,2;3", ",;"), 3);
     EXPECT_DOUBLE_EQ(StrUtil::TokenF("1,2.5", 1, ","), 2.5);
     EXPECT_EQ(StrUtil::TokenL("7,8", 0, ","), 7);
+    struct ArgCase {
+        const char* text;
+        int index;
+        const char* want;
+    };
+    const ArgCase args[] = {
+        {"say hello, world", 1, "hello, world"},
+        {"say hello, world", 0, "say hello, world"},
+        {"1,2;3", 2, "3"},
+        {"1,2;3", 3, ""},
+        {"a,,b", 2, "b"},
+        {"a,", 1, ""},
+        {"abc", 1, ""},
+        {"abc", -1, ""},
+        {"", 0, ""},
+    };
+    for (const ArgCase& c : args)
+        EXPECT_EQ(StrUtil::TokenArg(c.text, c.index, ",; "), c.want) << c.text;
 }
 
 TEST(UrlEncoding, RoundTripAndEdges) {
@@ -189,12 +210,27 @@ TEST(TimeTexts, SecondsToString) {
     for (const Case& c : cases) EXPECT_EQ(secondsToString(c.seconds, c.flag), c.want) << c.seconds;
 }
 
+// GMT plus the device's offset, counted once, whatever the process's own zone is.
+TEST(TimeTexts, SystemGmtIsGmtPlusTheOffsetTheHostReports) {
+    ScopedRecordingHost host;
+    PlatformManager::getInstance()->resetForTesting();
+    host->answers = {{"getDeviceTimeZone", 9.5f}};
+    EXPECT_EQ(timeTostringWithSystemGMT(0), "1970/01/01 09:30:00");
+    host->answers = {{"getDeviceTimeZone", -5.0f}};
+    EXPECT_EQ(timeTostringWithSystemGMT(1767225600), "2025/12/31 19:00:00");
+    host->answers.clear(); // no such host method: GMT
+    EXPECT_EQ(timeTostringWithSystemGMT(1767225600), "2026/01/01 00:00:00");
+    PlatformManager::getInstance()->resetForTesting();
+}
+
 TEST(TimeTexts, DatesAndClock) {
     EXPECT_EQ(__getNextDayStr("20261231"), "20270101");
     EXPECT_EQ(__getNextDayStr("20240228"), "20240229");
     EXPECT_EQ(__getNextDayStr("bad"), "");
     EXPECT_EQ(timeTostring(0, 9.0f), "1970/01/01 09:00:00");
     EXPECT_EQ(timeTostring(86399, -0.5f), "1970/01/01 23:29:59");
+    EXPECT_EQ(timeTostring(0, 5.75f), "1970/01/01 05:45:00");
+    EXPECT_EQ(timeTostring(0, std::nanf("")), "1970/01/01 00:00:00");
     double now = __getLocalGmtTime();
     EXPECT_NEAR(__getCalcTick(10) - now, 10, 0.5);
     EXPECT_NEAR(__getDuration(__getCalcTickStr(-5)), 5, 0.5);

@@ -49,6 +49,7 @@ TEST(CommandLine, GoodCommandLines) {
              EXPECT_DOUBLE_EQ(o.fixedDtSeconds.value_or(0), 0.016667);
              EXPECT_EQ(o.screenshotPath, "out.png");
          }},
+        {"--fixed-dt 0.001", [](const DesktopOptions& o) { EXPECT_DOUBLE_EQ(o.fixedDtSeconds.value_or(0), 0.001); }},
         {"--frames=5 --fixed-dt=1 --seed=0",
          [](const DesktopOptions& o) {
              EXPECT_EQ(o.frames.value_or(0), 5u);
@@ -112,6 +113,9 @@ TEST(CommandLine, BadCommandLinesAreErrorsThatNameTheProblem) {
         {"--fixed-dt nan", "--fixed-dt: 'nan'"},
         {"--fixed-dt inf", "--fixed-dt: 'inf'"},
         {"--fixed-dt 0.01s", "--fixed-dt: '0.01s'"},
+        // Steps this short would make one turn last for millions of frames.
+        {"--fixed-dt 5e-324", "--fixed-dt: '5e-324' is not a number of seconds in [0.001, 1]"},
+        {"--fixed-dt 0.000999", "--fixed-dt: '0.000999'"},
         {"--seed -1", "--seed: '-1'"},
         {"--seed x", "--seed: 'x'"},
         {"--turns -1", "--turns: '-1'"},

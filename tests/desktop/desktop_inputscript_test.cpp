@@ -1,7 +1,10 @@
 #include "platform/desktop/InputScript.h"
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using qx::Vec2;
 using qx::desktop::InputScript;
@@ -67,6 +70,14 @@ TEST(InputScriptParse, BadLinesNameTheirLineNumber) {
         {"2 back\n1 back\n", "line 2: time 1 is earlier than the line before"},
         {"0 back\n5\n", "line 2: a command"},
         {"1,5 back\n", "line 1: '1,5' is not a time"},
+        // Bytes of a binary file are quoted escaped, and long words cut.
+        {"\x7f"
+         "ELF\x01\x1b[2J tap 1 2\n",
+         "line 1: '\\x7fELF\\x01\\x1b[2J' is not a time"},
+        {"0 tap 1 '\\\n", "line 1: '\\x27\\x5c' is not a number"},
+        {"0 tap 1 \xff\n", "line 1: '\\xff' is not a number"},
+        {"0 jump_0123456789012345678901234567890123456789\n",
+         "line 1: unknown command 'jump_012345678901234567890123456...'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -91,6 +102,52 @@ TEST(InputScriptParse, LoadReadsAFileAndReportsAMissingOne) {
     std::remove(path.c_str());
     EXPECT_FALSE(s.load(path, error));
     EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+TEST(InputScriptParse, LoadReadsOnlyRegularFilesOfAScriptsSize) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / "desktop_inputscript_kinds";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = (dir / "large.txt").string();
+    {
+        std::ofstream f(large);
+        const std::string line = "0 back\n";
+        for (long n = 0; n <= InputScript::kMaxFileBytes / long(line.size()); ++n)
+            f << line;
+    }
+    const std::string atLimit = (dir / "limit.txt").string();
+    {
+        std::ofstream f(atLimit);
+        f << "0 back\n" << std::string(InputScript::kMaxFileBytes - 7, '#');
+    }
+    struct Case {
+        std::string path;
+        const char* error; // empty: loads
+    };
+    const Case cases[] = {
+        {"/dev/zero", "is not a regular file"},
+        {dir.string(), "is a folder"},
+        {fifo, "is not a regular file"},
+        {large, "is larger than 1048576 bytes"},
+        {atLimit, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        InputScript s;
+        std::string error;
+        const bool loaded = s.load(c.path, error);
+        EXPECT_EQ(loaded, *c.error == 0) << error;
+        if (*c.error) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            EXPECT_TRUE(s.getCommands().empty());
+        } else {
+            EXPECT_EQ(s.getCommands().size(), 1u);
+        }
+    }
+    fs::remove_all(dir);
 }
 
 TEST(InputScriptPlay, TapGoesDownWhenDueAndUpOneFrameLater) {

@@ -10,6 +10,9 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -189,6 +192,46 @@ TEST_F(QuillixProgram, GameStartsOnTheSplashThenShowsTheMainScene) {
     EXPECT_TRUE(readFile(dir / "main.png") == readFile(dir / "main2.png")) << "a fixed step repeats exactly";
 }
 
+// Only a regular file is replaced by a screenshot: never what a link points at, a FIFO or a
+// folder (as root, the file writer's rename once replaced /dev/full).
+TEST_F(QuillixProgram, AScreenshotReplacesOnlyARegularFile) {
+    const fs::path target = write("target.txt", "keep me");
+    const fs::path link = dir / "link.png";
+    fs::create_symlink(target, link);
+    const fs::path dangling = dir / "dangling.png";
+    fs::create_symlink(dir / "nothing-here.png", dangling);
+    const fs::path fifo = dir / "fifo.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path folder = dir / "folder.png";
+    fs::create_directory(folder);
+    struct Case {
+        fs::path path;
+        const char* why;
+    };
+    const Case cases[] = {
+        {link, "symbolic link"}, {dangling, "symbolic link"}, {fifo, "not a regular file"}, {folder, "folder"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        ProgramRun r = run("--headless --frames 2 --fixed-dt 0.1 --screenshot " + quoted(c.path.string()));
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_FALSE(fs::exists(dir / "nothing-here.png"));
+    EXPECT_EQ(readFile(target), "keep me");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_directory(folder));
+
+    // A regular file is replaced, and a new one made.
+    const fs::path old = write("old.png", "not a picture");
+    for (const fs::path& p : {old, dir / "new.png"}) {
+        ProgramRun r = run("--headless --frames 2 --fixed-dt 0.1 --screenshot " + quoted(p.string()));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readFile(p).substr(1, 3), "PNG");
+    }
+}
+
 TEST_F(QuillixProgram, ExitStatusesAndMessages) {
     fs::path bad = write("bad.txt", "0 tap 1 2\n# fine\n1 tap 1\n");
     struct Case {
@@ -203,6 +246,10 @@ TEST_F(QuillixProgram, ExitStatusesAndMessages) {
         {"--headless --demo --autoplay --frames 1", 2, "--demo cannot be combined"},
         {"--headless --frames 1 --script " + quoted(bad.string()), 2, "line 3:"},
         {"--headless --frames 1 --script " + quoted((dir / "missing.txt").string()), 2, "cannot read"},
+        // Inputs that would stall or exhaust the program are refused before the first frame.
+        {"--headless --frames 1 --script /dev/zero", 2, "/dev/zero: is not a regular file"},
+        {"--headless --frames 1 --script " + quoted(dir.string()), 2, "is a folder"},
+        {"--headless --no-render --autoplay --turns 1 --fixed-dt 5e-324", 2, "--fixed-dt: '5e-324'"},
         {"--headless --frames 2 --fixed-dt 0.1 --screenshot " + quoted((dir / "no/such/dir/x.png").string()), 1,
          "screenshot"},
         {"--headless --frames 10 --fixed-dt 0.1 --screenshot " + quoted((dir / "hidden.png").string()) +

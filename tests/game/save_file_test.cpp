@@ -150,7 +150,12 @@ protected:
             b->removeFromParent();
         AutoreleasePool::drain();
     }
+    // Adds a block in place of those it would overlap (two blocks never share a cell).
     template <class T> static T* put(T* block) {
+        for (spBlockBase* b : std::vector<spBlockBase*>(spBlockBase::_blockList.begin(), spBlockBase::_blockList.end()))
+            if (b != block &&
+                b->getTargetPosition().distance(block->getTargetPosition()) < gameSaveFile::kMinSavedBlockSpacing)
+                b->removeFromParent();
         field()->getBlockContainer()->addChild(block, 100);
         return block;
     }
@@ -354,7 +359,7 @@ TEST_F(SaveFileTest, ValuesNoFieldHoldsAreBroughtIntoRangeAndReported) {
     openField(putGameFile("range.dat",
                           R"({"D":{"GameLine":9,"BallCount":-5,"MakeBox":2147483647,"NewBombNum":-1,"blocks":[)"
                           R"({"type":5,"num":2147483647,"maxvalue":2147483647,"posx":1e300,"posy":-1e300,"angle":1e9},)"
-                          R"({"type":6,"num":-3},7,"x",[1],null,{"type":1,"num":0}]}})"));
+                          R"({"type":6,"num":-3},7,"x",[1],null,{"type":1,"num":0,"posx":300}]}})"));
     ASSERT_TRUE(field()->isResumed());
     EXPECT_EQ(int(field()->getGameRecord().ballCnt), 0);
     EXPECT_EQ(field()->getRows().getCounters().pendingBoxes, gameSaveFile::kMaxSavedCount);
@@ -371,12 +376,38 @@ TEST_F(SaveFileTest, ValuesNoFieldHoldsAreBroughtIntoRangeAndReported) {
     EXPECT_TRUE(log.contains("[game] saved blocks: 4 skipped, 3 brought into range"))
         << ::testing::PrintToString(log.lines());
 
-    // No more blocks than a field can hold.
+    // No more blocks than a field can hold (each in a cell of its own).
     std::string many = "[";
     for (int i = 0; i < gameSaveFile::kMaxSavedBlocks + 20; ++i)
-        many += std::string(i ? "," : "") + R"({"num":1})";
+        many += std::string(i ? "," : "") + R"({"num":1,"posx":)" + std::to_string(i % 128 * 126) + R"(,"posy":)" +
+                std::to_string(200 + i / 128 * 120) + "}";
     openField(putGameFile("many.dat", withBlocks(many + "]")));
     EXPECT_EQ(spBlockBase::_blockList.size(), std::size_t(gameSaveFile::kMaxSavedBlocks));
+}
+
+TEST_F(SaveFileTest, BallsAndStackedBlocksStayWithinWhatAFieldCanHold) {
+    // A million balls would make one volley last for hours.
+    openField(putGameFile("balls.dat", R"({"D":{"BallCount":1000000}})"));
+    ASSERT_TRUE(field()->isResumed());
+    EXPECT_EQ(int(field()->getGameRecord().ballCnt), GameSettings::kMaxBallCnt);
+    openField(putGameFile("balls.dat", R"({"D":{"BallCount":1000}})"));
+    EXPECT_EQ(int(field()->getGameRecord().ballCnt), 1000);
+
+    // Blocks stacked on one another (every physics step would test each pair) keep the first
+    // of each place; blocks one cell apart all load.
+    LogCapture log;
+    std::string stacked = "[";
+    for (int i = 0; i < gameSaveFile::kMaxSavedBlocks; ++i)
+        stacked += std::string(i ? "," : "") + R"({"num":1,"posx":)" + std::to_string(200 + i % 3) + R"(,"posy":400})";
+    stacked += R"(,{"num":2,"posx":326,"posy":400},{"num":3,"posx":200,"posy":520},{"num":4,"posx":250,"posy":470}])";
+    openField(putGameFile("stacked.dat", withBlocks(stacked)));
+    ASSERT_TRUE(field()->isResumed());
+    ASSERT_EQ(spBlockBase::_blockList.size(), 3u);
+    EXPECT_EQ(spBlockBase::_blockList[0]->getTargetPosition(), Vec2(200, 400));
+    EXPECT_EQ(spBlockBase::_blockList[1]->getTargetPosition(), Vec2(326, 400));
+    EXPECT_EQ(spBlockBase::_blockList[2]->getTargetPosition(), Vec2(200, 520));
+    EXPECT_TRUE(log.contains("[game] saved blocks: " + std::to_string(gameSaveFile::kMaxSavedBlocks) + " skipped"))
+        << ::testing::PrintToString(log.lines());
 }
 
 TEST_F(SaveFileTest, MissingAndOddMembersTakeTheirDefaults) {

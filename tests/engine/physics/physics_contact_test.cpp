@@ -52,6 +52,7 @@ protected:
         b->setDynamic(false);
         b->setCategoryBitmask(kBlock);
         b->setCollisionBitmask(kBall);
+        b->setContactTestBitmask(kBall);
         n->setPhysicsBody(b);
         scene->addChild(n);
         return n;

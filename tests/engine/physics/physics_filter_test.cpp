@@ -40,14 +40,19 @@ const FilterCase kCases[] = {
     {"SecondRefusesNoCollision", {1, 2, 0}, {2, 0, 0}, false, false},
     {"FirstRefusesNoCollision", {1, 0, 0}, {2, 1, 0}, false, false},
     {"AnyCommonBitCollides", {1 | 8, 2, 0}, {2, 8, 0}, true, false},
-    {"FirstTestsSecondReportsWithoutColliding", {1, 0, 2}, {2, 0, 0}, false, true},
-    {"SecondTestsFirstReportsWithoutColliding", {1, 0, 0}, {2, 0, 1}, false, true},
-    {"TestOfAnotherCategoryDoesNotReport", {1, 0, 4}, {2, 0, 0}, false, false},
-    {"CollideAndReport", {1, 2, 2}, {2, 1, 0}, true, true},
-    {"CollidingPairRefusedByListener", {1, 2, 2}, {2, 1, 0}, false, true, false},
-    {"OneSidedCollisionWithReportPassesThrough", {1, 2, 2}, {2, 0, 0}, false, true},
-    // A shape in no category can still test others, but nothing can test it.
-    {"NoCategoryTesterReports", {0, 0, 2}, {2, 0, 0}, false, true},
+    // A contact is reported only when each shape tests the other's category.
+    {"BothTestReportWithoutColliding", {1, 0, 2}, {2, 0, 1}, false, true},
+    {"OnlyFirstTestsNoReport", {1, 0, 2}, {2, 0, 0}, false, false},
+    {"OnlySecondTestsNoReport", {1, 0, 0}, {2, 0, 1}, false, false},
+    {"TestOfAnotherCategoryDoesNotReport", {1, 0, 4}, {2, 0, 1}, false, false},
+    {"CollideAndReport", {1, 2, 2}, {2, 1, 1}, true, true},
+    {"CollideWithOneSidedTestNoReport", {1, 2, 2}, {2, 1, 0}, true, false},
+    {"CollidingPairRefusedByListener", {1, 2, 2}, {2, 1, 1}, false, true, false},
+    {"OneSidedCollisionWithReportPassesThrough", {1, 2, 2}, {2, 0, 1}, false, true},
+    // The game's block and wall: the wall tests blocks, blocks do not test walls.
+    {"BlockAndWallNeitherCollideNorReport", {1, 14, 14}, {8, 6, 6}, false, false},
+    // Nothing can test a shape in no category.
+    {"NoCategoryTesterIsNotReported", {0, 0, 2}, {2, 0, kAll}, false, false},
     {"NoCategoryShapeIsNotReported", {0, kAll, 0}, {2, kAll, kAll}, false, false},
 };
 
@@ -125,7 +130,7 @@ TEST_F(Filter, TesterAddedLaterStillHearsShapesThatCollideWithNothing) {
         return true;
     };
     Engine::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
-    Ball quiet = addBall(scene, {2, 0, 0}, 370, -300);
+    Ball quiet = addBall(scene, {2, 0, 1}, 370, -300);
     Ball tester = addBall(scene, {1, 0, 0}, 270, 300);
     Engine::getInstance()->runWithScene(scene);
     step();

@@ -67,6 +67,20 @@ public:
             c.sendResponse(302, "", {"Location: /loop"});
         } else if (t.rfind("/to-http", 0) == 0) {
             c.sendResponse(302, "", {"Location: " + plainOkUrl});
+        } else if (t.rfind("/redirect/", 0) == 0) {
+            // /redirect/<status>/<where>: "same" (this server), "port" (the other server),
+            // "host" (this port under another host name).
+            const int status = std::stoi(t.substr(10, 3));
+            const std::string where = t.substr(14);
+            const std::string target = where == "same"   ? "/echo"
+                                       : where == "port" ? otherOrigin + "/echo"
+                                                         : "http://localhost:" + std::to_string(ownPort) + "/echo";
+            c.sendResponse(status, "", {"Location: " + target});
+        } else if (t == "/slow") {
+            c.sleepFor(30); // or until the server stops
+            c.sendResponse(200, "slow");
+        } else if (auto raw = rawReplies().find(t); raw != rawReplies().end()) {
+            c.send(raw->second);
         } else {
             c.sendResponse(500, "unknown route");
         }
@@ -76,8 +90,28 @@ public:
         return _hits[path];
     }
 
+    // Replies that are not proper HTTP, sent as they are.
+    static const std::map<std::string, std::string>& rawReplies() {
+        static const std::map<std::string, std::string> replies = {
+            {"/garbage", std::string("\x00\x01\xfe garbage bytes\r\n\r\n", 21)},
+            {"/http09", "<html>a reply of HTTP/0.9 has no status line</html>"},
+            {"/code-99", "HTTP/1.1 99 Low\r\nContent-Length: 0\r\n\r\n"},
+            {"/code-1000", "HTTP/1.1 1000 High\r\nContent-Length: 0\r\n\r\n"},
+            {"/code-text", "HTTP/1.1 abc OK\r\nContent-Length: 0\r\n\r\n"},
+            {"/version", "HTTP/3.5 200 OK\r\nContent-Length: 0\r\n\r\n"},
+            {"/code-1", "HTTP/2 1 302 Found\r\nLocation: /ok\r\n\r\n"},
+            {"/bad-encoding", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 5\r\n\r\nhello"},
+            {"/lower-case",
+             "HTTP/1.1 100 Continue\r\n\r\nhttp/1.1 200 OK\r\nX-Answer: 7\r\nContent-Length: 2\r\n\r\nok"},
+            {"/huge-header-line", "HTTP/1.1 200 OK\r\nX-Big: " + std::string(10 << 20, 'a') + "\r\n\r\n"},
+        };
+        return replies;
+    }
+
     int ftpPort = 21;
     std::string plainOkUrl;
+    std::string otherOrigin; // "http://127.0.0.1:<port>" of another server
+    int ownPort = 0;
 
 private:
     std::mutex _mutex;
@@ -100,6 +134,7 @@ protected:
             });
         ASSERT_TRUE(server->start());
         routes.plainOkUrl = server->url("/ok");
+        routes.ownPort = server->port();
     }
     void TearDown() override {
         client->shutdown();
@@ -187,6 +222,23 @@ TEST_F(Http, AnswersArriveOnTheMainThreadWithBodyStatusAndHeaders) {
     EXPECT_EQ(redirected.answerHeader, "42") << "headers are the final response's";
 }
 
+TEST_F(Http, TheHeadersAreTheFinalResponsesWhateverTheCaseOfItsStatusLine) {
+    auto r = start(server->url("/lower-case"));
+    std::vector<std::string> headers;
+    HttpRequest* request = HttpRequest::create();
+    request->setUrl(server->url("/lower-case"));
+    request->setResponseCallback(
+        [&headers](HttpClient*, HttpResponse* response) { headers = response->getResponseHeaders(); });
+    client->send(request);
+    ASSERT_TRUE(pumpUntilDone({r}));
+    step(2);
+    EXPECT_TRUE(r->succeed) << r->errorText;
+    EXPECT_EQ(r->body, "ok");
+    EXPECT_EQ(r->answerHeader, "7");
+    ASSERT_FALSE(headers.empty());
+    EXPECT_EQ(headers.front(), "http/1.1 200 OK") << "no line of the 100 Continue before it";
+}
+
 TEST_F(Http, EveryMethodSendsItsBodyAndHeaders) {
     struct Case {
         Type type;
@@ -259,6 +311,87 @@ TEST_F(Http, RedirectsLeaveOnlyForHttpAndAtMostThreeTimes) {
     EXPECT_EQ(loop.error, Error::TooManyRedirects);
     EXPECT_EQ(routes.hits("/loop"), 1 + int(HttpClient::kMaxRedirects));
     EXPECT_TRUE(log.contains("failed"));
+}
+
+TEST_F(Http, CallerHeadersGoOnlyToTheOriginTheyWereSetFor) {
+    Routes otherRoutes;
+    test::LocalHttpServer other([&](const test::LocalHttpServer::Request& r, test::LocalHttpServer::Connection& c) {
+        otherRoutes.handle(r, c);
+    });
+    ASSERT_TRUE(other.start());
+    routes.otherOrigin = "http://127.0.0.1:" + std::to_string(other.port());
+    struct Case {
+        std::string path;
+        Type type;
+        const char* echoed; // method|X-Token|body as the final server saw them
+    };
+    const Case cases[] = {
+        {"/redirect/302/same", Type::Get, "GET|secret-token|"},
+        {"/redirect/307/same", Type::Post, "POST|secret-token|payload"},
+        {"/redirect/302/port", Type::Get, "GET||"},
+        {"/redirect/307/port", Type::Get, "GET||"},
+        {"/redirect/307/port", Type::Post, "POST||payload"},
+        {"/redirect/308/port", Type::Put, "PUT||payload"},
+        {"/redirect/302/port", Type::Post, "GET||"}, // a POST turned GET, as browsers do
+        {"/redirect/303/same", Type::Put, "GET|secret-token|"},
+        {"/redirect/302/host", Type::Get, "GET||"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Result r = fetch(server->url(c.path), c.type, "payload", {"X-Token: secret-token"});
+        EXPECT_TRUE(r.succeed) << r.errorText;
+        EXPECT_EQ(r.body, c.echoed);
+    }
+    EXPECT_EQ(otherRoutes.hits("/echo"), 5);
+    EXPECT_FALSE(log.contains("secret-token"));
+    other.stop();
+}
+
+TEST_F(Http, AFastRequestIsNotDelayedBySlowOnes) {
+    client->setTimeoutForTotal(60);
+    client->setLowSpeedLimit(1, 60);
+    std::vector<std::shared_ptr<Result>> slow;
+    for (int i = 0; i < 6; ++i)
+        slow.push_back(start(server->url("/slow")));
+    const auto sent = std::chrono::steady_clock::now();
+    auto fast = start(server->url("/ok"));
+    ASSERT_TRUE(pumpUntilDone({fast}));
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    RecordProperty("fast_request_seconds", std::to_string(waited));
+    EXPECT_TRUE(fast->succeed) << fast->errorText;
+    for (auto& s : slow)
+        EXPECT_FALSE(s->done) << "the slow ones are still waiting for their server";
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (routes.hits("/slow") < 6 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(routes.hits("/slow"), 6) << "every slow request is in flight, none queued behind another";
+}
+
+TEST_F(Http, RepliesThatAreNotHttpSayWhatIsWrongWithThem) {
+    struct Case {
+        const char* path;
+        Error error;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"/garbage", Error::NotHttp, "no HTTP status line"},
+        {"/http09", Error::NotHttp, "no HTTP status line"},
+        {"/code-99", Error::BadStatus, "status line"},
+        {"/code-1000", Error::BadStatus, "status line"},
+        {"/code-text", Error::BadStatus, "status line"},
+        {"/version", Error::BadStatus, "status line"},
+        {"/code-1", Error::BadStatus, "status code 1 is not valid"},
+        {"/bad-encoding", Error::BadResponse, "not valid HTTP"},
+        {"/huge-header-line", Error::TooLarge, "header line longer than 102400 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Result r = fetch(server->url(c.path));
+        EXPECT_FALSE(r.succeed);
+        EXPECT_EQ(r.error, c.error) << r.errorText;
+        EXPECT_NE(r.errorText.find(c.text), std::string::npos) << r.errorText;
+    }
+    EXPECT_EQ(log.lines().size(), std::size(cases));
 }
 
 TEST_F(Http, AServerThatNeverAnswersEndsAtTheTotalTimeout) {
@@ -355,14 +488,15 @@ TEST_F(Http, ShutdownCancelsTransfersInFlightWithoutCallingBack) {
     client->setLowSpeedLimit(1, 60);
     auto inFlight = start(server->url("/silent"));
     auto queued = std::vector<std::shared_ptr<Result>>();
-    for (int i = 0; i < HttpClient::kWorkerCount + 2; ++i)
+    for (int i = 0; i < 5; ++i)
         queued.push_back(start(server->url("/silent")));
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (routes.hits("/silent") < HttpClient::kWorkerCount && std::chrono::steady_clock::now() < giveUp)
+    while (routes.hits("/silent") < 6 && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(routes.hits("/silent"), HttpClient::kWorkerCount) << "every worker is busy, the rest wait";
+    ASSERT_EQ(routes.hits("/silent"), 6) << "every request is in flight at once";
+    queued.push_back(start(server->url("/ok"))); // sent, not yet taken by the network thread
 
-    client->shutdown(); // returns only once the workers are joined
+    client->shutdown(); // returns only once the network thread is joined
     EXPECT_EQ(client->pendingCount(), 0u);
     step(5);
     EXPECT_EQ(inFlight->calls, 0);

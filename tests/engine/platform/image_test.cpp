@@ -1,6 +1,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
 #include "tests/support/TestSupport.h"
+#include <cstring>
 #include <stb_image_write.h>
 
 using namespace qx;
@@ -128,6 +129,20 @@ std::vector<std::uint8_t> pngClaiming(std::uint32_t width, std::uint32_t height)
     return png;
 }
 
+// The PNG with the length field of its first IDAT chunk set to `length`.
+std::vector<std::uint8_t> withIdatLength(std::vector<std::uint8_t> png, std::uint32_t length) {
+    for (std::size_t at = 8; at + 8 <= png.size();) {
+        const std::uint32_t n = (std::uint32_t(png[at]) << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
+        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) {
+            for (int i = 0; i < 4; ++i)
+                png[at + i] = std::uint8_t(length >> (24 - 8 * i));
+            break;
+        }
+        at += 12 + n;
+    }
+    return png;
+}
+
 TEST(Image, BadBytesGiveAnEmptyImageAndOneMessage) {
     const auto good = Image::encodePng(patternPixels(32, 32).data(), 32, 32);
     const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> cases = {
@@ -137,6 +152,26 @@ TEST(Image, BadBytesGiveAnEmptyImageAndOneMessage) {
         {"truncated png", std::vector<std::uint8_t>(good.begin(), good.begin() + good.size() / 2)},
         {"huge claimed size", pngClaiming(100000, 100000)},
         {"too many pixels", pngClaiming(16000, 16000)},
+        // The decoder would allocate the 2 GiB the chunk claims before reading it.
+        {"chunk longer than the file", withIdatLength(good, 0x7ffffff0u)},
+        {"chunk one byte too long", withIdatLength(good, std::uint32_t(good.size()))},
+        // A Huffman table of more codes than a table holds: the decoder wrote past it.
+        {"jpeg huffman table too large",
+         {0xff, 0xd8, 0xff, 0xff, 0xc4, 0x2a, 0xe2, 0x00, 0xff, 0xd8, 0xff, 0xff, 0xc4, 0x2a, 0xe2, 0x00, 0x00, 0x00}},
+        {"jpeg after fill bytes", {0xff, 0xff, 0xd8, 0xff, 0xff, 0xc4, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                   0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xd8, 0xff, 0xc4, 0x84, 0x10}},
+        // The decoder scans over stray bytes after a segment to the next marker.
+        {"jpeg huffman table after stray bytes",
+         {0xff, 0xd8, 0xff, 0xe2, 0x00, 0x04, 0x00, 0x00, 0x12, 0x34, 0xff, 0xc4, 0x00, 0x13, 0x00, 0xff, 0x02, 0, 0, 0, 0,
+          0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"jpeg huffman table of 257 codes",
+         {0xff, 0xd8, 0xff, 0xc4, 0x00, 0x13, 0x00, 0xff, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xd9}},
+        // Formats other than PNG and JPEG are refused; this 16-bit PNM with too few bytes
+        // made the decoder read past its buffer.
+        {"16-bit pnm", {'P', '5', ' ', '3', ' ', '2', ' ', '2', '5', '6', '\n', 0, 1, 2, 3, 0x8a, 5}},
+        {"8-bit pnm", {'P', '5', ' ', '1', ' ', '1', ' ', '2', '5', '5', '\n', 7}},
+        {"bmp", {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24,
+                 0,   0,   0,  0, 0, 4, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 0}},
     };
     for (const auto& [name, bytes] : cases) {
         test::LogCapture log;

@@ -155,6 +155,10 @@ TEST_F(SettingsJson, ValuesOutsideTheGamesRangeReadAsDefaults) {
         {R"({"InitBallCnt":0})", [](const GameSettings& s) { return s.getInitBallCnt() == 1; }},
         {R"({"InitBallCnt":-3})", [](const GameSettings& s) { return s.getInitBallCnt() == 1; }},
         {R"({"InitBallCnt":40})", [](const GameSettings& s) { return s.getInitBallCnt() == 40; }},
+        // So many balls would make one volley last for hours.
+        {R"({"InitBallCnt":1000})", [](const GameSettings& s) { return s.getInitBallCnt() == 1000; }},
+        {R"({"InitBallCnt":1001})", [](const GameSettings& s) { return s.getInitBallCnt() == 1; }},
+        {R"({"InitBallCnt":2147483647})", [](const GameSettings& s) { return s.getInitBallCnt() == 1; }},
         {R"({"Speed":0})", [](const GameSettings& s) { return s.getPlaySpeed() == 1.0; }},
         {R"({"Speed":0.5})", [](const GameSettings& s) { return s.getPlaySpeed() == 1.0; }},
         {R"({"Speed":1e300})", [](const GameSettings& s) { return s.getPlaySpeed() == 1.0; }},
