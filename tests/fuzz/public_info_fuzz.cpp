@@ -2,7 +2,7 @@
 // encrypted under the device key as a real file would be (first byte odd). Loading never
 // rewrites the file; resetData with saveAfter writes the one form the file ever holds.
 #include "_common/AESCipher.h"
-#include "_common/publicInfo.h"
+#include "game/flow/publicInfo.h"
 #include "game/flow/infoFileCodec.h"
 #include "tests/fuzz/FuzzEnvironment.h"
 #include <fstream>
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Rewritten: only ever the empty record, and only for a document that had one.
         FUZZ_CHECK(accepted);
         rapidjson::Document doc;
-        FUZZ_CHECK(infoFile::parse(infoFile::readText(path, publicInfo::kFileName), doc, publicInfo::kFileName));
+        FUZZ_CHECK(infoFile::parse(infoFile::read(path).text, doc, publicInfo::kFileName));
         FUZZ_CHECK(doc.IsObject() && doc.HasMember("D"));
         const rapidjson::Value& d = doc["D"];
         FUZZ_CHECK(d.IsObject() && d.MemberCount() == 0);
