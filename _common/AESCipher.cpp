@@ -41,7 +41,8 @@ bool isTrailingSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c ==
 std::string decryptTrimmed(std::string_view hexText, std::string_view passphrase) {
     std::string plain = AESDecryptWithPassphrase(AESHexDecode(hexText), passphrase);
     std::size_t end = plain.size();
-    while (end > 0 && isTrailingSpace(plain[end - 1])) --end;
+    while (end > 0 && isTrailingSpace(plain[end - 1]))
+        --end;
     plain.resize(end);
     return plain;
 }

@@ -33,7 +33,8 @@ void BroadcastMessageManager::sendMessage(std::int32_t channel, std::int32_t mes
     // A copy: callbacks may (un)register receivers while the message is delivered.
     std::vector<Callback> callbacks;
     callbacks.reserve(it->second.size());
-    for (auto& [owner, cb] : it->second) callbacks.push_back(cb);
+    for (auto& [owner, cb] : it->second)
+        callbacks.push_back(cb);
     for (auto& cb : callbacks)
         if (cb) cb(message, values);
 }
@@ -58,7 +59,8 @@ void BroadcastMessageManager::drain(std::int32_t channel) {
         if (_receivers.find(channel) == _receivers.end()) return; // entries wait for a later drain
         batch.swap(_queue);
     }
-    for (const Entry& e : batch) sendMessage(channel, e.message, e.values);
+    for (const Entry& e : batch)
+        sendMessage(channel, e.message, e.values);
 }
 
 std::size_t BroadcastMessageManager::receiverCount(std::int32_t channel) const {

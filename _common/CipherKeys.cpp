@@ -8,9 +8,9 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
-#include <vector>
 #include <stdlib.h> // arc4random_uniform (glibc 2.36+)
 #include <sys/time.h>
+#include <vector>
 
 namespace {
 

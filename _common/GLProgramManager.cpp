@@ -1,7 +1,7 @@
 #include "_common/GLProgramManager.h"
 
 qx::ShaderProgram* GLProgramManager::createWithByteArrays(const char* vertexSource, const char* fragmentSource,
-                                                         unsigned length) {
+                                                          unsigned length) {
     if (!vertexSource || !fragmentSource) return nullptr;
     // Keyed by the texts themselves: a key made of their addresses would hand out a wrong
     // program once a text's memory is reused for another source.

@@ -10,8 +10,7 @@ class GLProgramManager : public Singleton<GLProgramManager> {
 public:
     // The shared program for these sources (compiled on first use); null when either text
     // is missing or the program does not build (a failed build is not cached).
-    qx::ShaderProgram* createWithByteArrays(const char* vertexSource, const char* fragmentSource,
-                                            unsigned length = 0);
+    qx::ShaderProgram* createWithByteArrays(const char* vertexSource, const char* fragmentSource, unsigned length = 0);
     // Releases every cached program (the GL context may go away in the background).
     void releaseAll();
     std::size_t cachedCount() const { return _programs.size(); }

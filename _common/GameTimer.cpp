@@ -23,8 +23,10 @@ void GameTimer::pause() {
 
 void GameTimer::resume() {
     if (_pauseDepth == 0) return;
-    if (_pauseDepth == 1) resumeForce();
-    else --_pauseDepth;
+    if (_pauseDepth == 1)
+        resumeForce();
+    else
+        --_pauseDepth;
 }
 
 void GameTimer::resumeForce() {

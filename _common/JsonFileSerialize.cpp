@@ -30,7 +30,8 @@ bool JsonFileSerialize::save(const std::string& path, int arg) {
     writeMembers(arg, writer);
     writer.EndObject();
     if (!writer.IsComplete()) {
-        QX_LOG_ERROR("files", "'%s' not written: the object's members did not make a complete JSON object", path.c_str());
+        QX_LOG_ERROR("files", "'%s' not written: the object's members did not make a complete JSON object",
+                     path.c_str());
         return false;
     }
     const std::string text = AESEncryptWithDevice(std::string_view(buffer.GetString(), buffer.GetSize())) + "\n";

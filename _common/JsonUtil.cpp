@@ -41,9 +41,12 @@ public:
 private:
     void follow(char c) {
         if (_inString) {
-            if (_escaped) _escaped = false;
-            else if (c == '\\') _escaped = true;
-            else if (c == '"') _inString = false;
+            if (_escaped)
+                _escaped = false;
+            else if (c == '\\')
+                _escaped = true;
+            else if (c == '"')
+                _inString = false;
         } else if (c == '"') {
             _inString = true;
         } else if (c == '[' || c == '{') {
@@ -70,9 +73,11 @@ bool holdsNonFiniteNumber(const rapidjson::Value& root) {
         pending.pop_back();
         if (v->IsDouble() && !std::isfinite(v->GetDouble())) return true;
         if (v->IsObject())
-            for (auto it = v->MemberBegin(); it != v->MemberEnd(); ++it) pending.push_back(&it->value);
+            for (auto it = v->MemberBegin(); it != v->MemberEnd(); ++it)
+                pending.push_back(&it->value);
         else if (v->IsArray())
-            for (auto it = v->Begin(); it != v->End(); ++it) pending.push_back(&*it);
+            for (auto it = v->Begin(); it != v->End(); ++it)
+                pending.push_back(&*it);
     }
     return false;
 }

@@ -7,17 +7,17 @@ using qx::Vec3;
 namespace {
 constexpr float kTwoPi = 2.f * qx::kPi;
 float wrap2Pi(float a) {
-    while (a < 0) a += kTwoPi;
-    while (a >= kTwoPi) a -= kTwoPi;
+    while (a < 0)
+        a += kTwoPi;
+    while (a >= kTwoPi)
+        a -= kTwoPi;
     return a;
 }
-}
+} // namespace
 
 float PointUtil::getDistance(const Vec2& a, const Vec2& b) const { return a.distance(b); }
 
-float PointUtil::getAngle(const Vec2& a, const Vec2& b) const {
-    return wrap2Pi(std::atan2(b.y - a.y, b.x - a.x));
-}
+float PointUtil::getAngle(const Vec2& a, const Vec2& b) const { return wrap2Pi(std::atan2(b.y - a.y, b.x - a.x)); }
 
 float PointUtil::getAngle360(const Vec2& a, const Vec2& b) const { return qx::radiansToDegrees(getAngle(a, b)); }
 
@@ -60,7 +60,10 @@ bool PointUtil::GetCrossPoint(Vec2& out, const Vec2& a, const Vec2& b, const Vec
 bool PointUtil::getIntersectionVec2(Vec2& out, const Vec2& a, const Vec2& b, const Vec2& c, const Vec2& d) const {
     Vec2 r = b - a, s = d - c;
     float denom = r.cross(s);
-    if (denom == 0) { out = Vec2(0, 0); return false; }
+    if (denom == 0) {
+        out = Vec2(0, 0);
+        return false;
+    }
     float t = (c - a).cross(s) / denom;
     out = a + r * t;
     return true;
@@ -75,7 +78,7 @@ bool PointUtil::getIntersectionVec3(Vec3& out, const Vec3& a, const Vec3& b, con
     Vec3 r = b - a, s = d - c, w = a - c;
     Vec3 rxs = r.cross(s);
     float n2 = rxs.dot(rxs);
-    if (n2 < 1e-12f) return false;                      // parallel
+    if (n2 < 1e-12f) return false;                                   // parallel
     if (std::fabs(w.dot(rxs)) > 1e-4f * std::sqrt(n2)) return false; // not in one plane
     float t = (c - a).cross(s).dot(rxs) / n2;
     out = a + r * t;

@@ -33,7 +33,9 @@ public:
     bool intersectRayTriangle(qx::Vec3& out, const qx::Vec3& origin, const qx::Vec3& dir, const qx::Vec3& a,
                               const qx::Vec3& b, const qx::Vec3& c) const;
     // Plane through a, b, c as (nx, ny, nz, d) with n.p + d = 0.
-    struct Plane { float a, b, c, d; };
+    struct Plane {
+        float a, b, c, d;
+    };
     Plane planeFunction(const qx::Vec3& a, const qx::Vec3& b, const qx::Vec3& c) const;
     // Where the line ab crosses the plane (a when parallel).
     qx::Vec3 crossPlaneToLine(const qx::Vec3& a, const qx::Vec3& b, const Plane& plane) const;

@@ -2,8 +2,7 @@
 // The process-wide instance of a manager: created by the first getInstance() (on the main
 // thread, before any worker uses it) and kept until the process ends. The base constructor
 // records the object, so code run by T's constructor can already reach getInstance().
-template <class T>
-class Singleton {
+template <class T> class Singleton {
 public:
     static T* getInstance() {
         if (!_instance) new T();

@@ -5,8 +5,14 @@
 
 class SoundManager : public Singleton<SoundManager> {
 public:
-    void playBgm(int id, bool loop) { _lastBgm = id; _bgmLoop = loop; }
-    void playEffect(int id) { _lastEffect = id; ++_effectsPlayed; }
+    void playBgm(int id, bool loop) {
+        _lastBgm = id;
+        _bgmLoop = loop;
+    }
+    void playEffect(int id) {
+        _lastEffect = id;
+        ++_effectsPlayed;
+    }
     void pause() { _paused = true; }
     void resume() { _paused = false; }
 
@@ -16,7 +22,11 @@ public:
     int lastEffect() const { return _lastEffect; }
     int effectsPlayed() const { return _effectsPlayed; }
     bool isPaused() const { return _paused; }
-    void resetRecord() { _lastBgm = _lastEffect = -1; _effectsPlayed = 0; _paused = false; }
+    void resetRecord() {
+        _lastBgm = _lastEffect = -1;
+        _effectsPlayed = 0;
+        _paused = false;
+    }
 
 private:
     friend class Singleton<SoundManager>;

@@ -67,7 +67,10 @@ std::string INT2STR(double v) { return FORMAT_STR64("%.0f", v); }
 
 std::string MAKECOMMASTR(const std::string& digits) {
     std::string sign, body = digits;
-    if (!body.empty() && body[0] == '-') { sign = "-"; body.erase(0, 1); }
+    if (!body.empty() && body[0] == '-') {
+        sign = "-";
+        body.erase(0, 1);
+    }
     std::string out;
     const std::size_t n = body.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -83,7 +86,9 @@ std::string INT2COMMASTR(long v) { return MAKECOMMASTR(INT2STR(v)); }
 std::string INT2COMMASTR(long long v) { return MAKECOMMASTR(INT2STR(v)); }
 std::string INT2COMMASTR(double v) { return MAKECOMMASTR(INT2STR(v)); }
 
-std::string StrUtil::toNumberCommaVal(std::uint64_t n) { return MAKECOMMASTR(INT2STR(static_cast<unsigned long long>(n))); }
+std::string StrUtil::toNumberCommaVal(std::uint64_t n) {
+    return MAKECOMMASTR(INT2STR(static_cast<unsigned long long>(n)));
+}
 
 std::string StrUtil::toFileSizeVal(std::uint64_t n) {
     static const std::uint64_t units[] = {1ull << 60, 1ull << 50, 1ull << 40, 1ull << 30, 1ull << 20, 1ull << 10, 1};
@@ -92,21 +97,23 @@ std::string StrUtil::toFileSizeVal(std::uint64_t n) {
 }
 
 std::string StrUtil::toNumberSizeVal(std::uint64_t n) {
-    static const std::uint64_t units[] = {1000000000000000000ull, 1000000000000000ull, 1000000000000ull,
-                                          1000000000ull, 1000000ull, 1000ull, 1};
+    static const std::uint64_t units[] = {
+        1000000000000000000ull, 1000000000000000ull, 1000000000000ull, 1000000000ull, 1000000ull, 1000ull, 1};
     static const char* const names[] = {"E", "P", "T", "G", "M", "K", ""};
     return sizeText(n, units, names, 7);
 }
 
 std::string StrUtil::TrimLeft(const std::string& text) {
     std::size_t i = 0;
-    while (i < text.size() && isSpace(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() && isSpace(static_cast<unsigned char>(text[i])))
+        ++i;
     return text.substr(i);
 }
 
 std::string StrUtil::TrimRight(const std::string& text) {
     std::size_t n = text.size();
-    while (n > 0 && isSpace(static_cast<unsigned char>(text[n - 1]))) --n;
+    while (n > 0 && isSpace(static_cast<unsigned char>(text[n - 1])))
+        --n;
     return text.substr(0, n);
 }
 
@@ -155,7 +162,9 @@ std::string StrUtil::Mid(const std::string& text, int start, int n) {
     return text.substr(std::size_t(start), std::size_t(n));
 }
 
-bool StrUtil::isPrefix(const std::string& text, const std::string& p) { return text.compare(0, p.size(), p) == 0 && text.size() >= p.size(); }
+bool StrUtil::isPrefix(const std::string& text, const std::string& p) {
+    return text.compare(0, p.size(), p) == 0 && text.size() >= p.size();
+}
 bool StrUtil::isPostfix(const std::string& text, const std::string& p) {
     return text.size() >= p.size() && text.compare(text.size() - p.size(), p.size(), p) == 0;
 }
@@ -181,7 +190,10 @@ std::string StrUtil::removeExtention(const std::string& path) {
 bool StrUtil::isValidUTF8(const std::string& text, int* errorPos) {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
-    auto fail = [&](std::size_t at) { if (errorPos) *errorPos = int(at); return false; };
+    auto fail = [&](std::size_t at) {
+        if (errorPos) *errorPos = int(at);
+        return false;
+    };
     for (std::size_t i = 0; i < n;) {
         unsigned char c = s[i];
         int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
@@ -219,7 +231,10 @@ std::string _replaceStr(const std::string& text, const std::string& from, const 
 
 std::vector<std::string> StrUtil::getTokens(const std::string& text, const std::string& sep) {
     std::vector<std::string> out;
-    if (sep.empty()) { out.push_back(text); return out; }
+    if (sep.empty()) {
+        out.push_back(text);
+        return out;
+    }
     // A quoted field drops its opening mark and its last character (normally the closing mark).
     auto unquote = [](const std::string& f) { return f.size() < 2 ? std::string() : f.substr(1, f.size() - 2); };
     std::size_t p = 0;
@@ -227,13 +242,19 @@ std::vector<std::string> StrUtil::getTokens(const std::string& text, const std::
         if (p < text.size() && text[p] == '"') {
             std::size_t q = text.find('"', p + 1);
             std::size_t e = q == std::string::npos ? std::string::npos : text.find(sep, q + 1);
-            if (e == std::string::npos) { out.push_back(unquote(text.substr(p))); break; }
+            if (e == std::string::npos) {
+                out.push_back(unquote(text.substr(p)));
+                break;
+            }
             out.push_back(unquote(text.substr(p, e - p)));
             p = e + sep.size();
             continue;
         }
         std::size_t e = text.find(sep, p);
-        if (e == std::string::npos) { out.push_back(text.substr(p)); break; }
+        if (e == std::string::npos) {
+            out.push_back(text.substr(p));
+            break;
+        }
         out.push_back(text.substr(p, e - p));
         p = e + sep.size();
     }
@@ -244,15 +265,18 @@ std::vector<std::string> StrUtil::componentsSeparatedByString(const std::string&
     std::vector<std::string> out;
     std::string field;
     for (char c : text) {
-        if (sep.find(c) != std::string::npos) { out.push_back(field); field.clear(); }
-        else field += c;
+        if (sep.find(c) != std::string::npos) {
+            out.push_back(field);
+            field.clear();
+        } else
+            field += c;
     }
     out.push_back(field);
     return out;
 }
 
 std::map<std::string, std::string> StrUtil::getTokenParams(const std::string& text, const std::string& sep,
-                                                          const std::string&) {
+                                                           const std::string&) {
     std::map<std::string, std::string> out;
     for (const std::string& piece : getTokens(text, sep)) {
         auto kv = getTokens(piece, "=");

@@ -13,16 +13,16 @@ public:
     // Not for two threads at once.
     static std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
-    static std::string toNumberCommaVal(std::uint64_t n);   // 1000 -> "1,000"
-    static std::string toFileSizeVal(std::uint64_t n);      // 1536 -> "1.5KB", 2048 -> "2KB"
-    static std::string toNumberSizeVal(std::uint64_t n);    // 1500 -> "1.5K", 999 -> "999"
+    static std::string toNumberCommaVal(std::uint64_t n); // 1000 -> "1,000"
+    static std::string toFileSizeVal(std::uint64_t n);    // 1536 -> "1.5KB", 2048 -> "2KB"
+    static std::string toNumberSizeVal(std::uint64_t n);  // 1500 -> "1.5K", 999 -> "999"
 
     static std::string TrimLeft(const std::string& text);
     static std::string TrimRight(const std::string& text);
     static std::string Trim(const std::string& text);
     static std::string ToLower(const std::string& text);
     static std::string ToUpper(const std::string& text);
-    static bool IsOnlyAlphabet(const std::string& text);     // true for ""
+    static bool IsOnlyAlphabet(const std::string& text); // true for ""
     // Positions, -1 when absent (or s null).
     static int FindCharPos(const std::string& text, char c);
     static int ReverseFindCharPos(const std::string& text, char c);

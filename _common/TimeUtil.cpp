@@ -16,8 +16,10 @@ std::string dateTime(const std::tm& tm) {
     return FORMAT_STR64("%04d/%02d/%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
                         tm.tm_min, tm.tm_sec);
 }
-std::string day(const std::tm& tm) { return FORMAT_STR64("%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday); }
+std::string day(const std::tm& tm) {
+    return FORMAT_STR64("%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }
+} // namespace
 
 double __getLocalGmtTime() {
     timeval tv{};
@@ -34,7 +36,9 @@ double __getDuration(const std::string& ms) { return __getLocalGmtTime() - std::
 std::int64_t __getTodayRemainSecs() {
     std::time_t now = std::time(nullptr);
     std::tm tm = localTm(now);
-    tm.tm_hour = 0; tm.tm_min = 0; tm.tm_sec = 0;
+    tm.tm_hour = 0;
+    tm.tm_min = 0;
+    tm.tm_sec = 0;
     tm.tm_mday += 1;
     tm.tm_isdst = -1;
     return static_cast<std::int64_t>(std::mktime(&tm) - now);
@@ -82,15 +86,14 @@ std::string __getCurTimeStr() {
 
 std::string __getCurDataTimeStr() {
     std::tm tm = localTm(std::time(nullptr));
-    return FORMAT_STR64("%04d%02d%02d%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                        tm.tm_min, tm.tm_sec);
+    return FORMAT_STR64("%04d%02d%02d%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                        tm.tm_sec);
 }
 
 std::string secondsToString(std::int64_t seconds, bool flag) {
     const std::int64_t days = seconds / 86400, hours = (seconds / 3600) % 24, minutes = (seconds / 60) % 60,
                        secs = seconds % 60;
     if (days == 0 && hours == 0 && !flag) return StrUtil::format("%02d:%02d", int(minutes), int(secs));
-    if (days != 0)
-        return StrUtil::format("%dday %02d:%02d:%02d", int(days), int(hours), int(minutes), int(secs));
+    if (days != 0) return StrUtil::format("%dday %02d:%02d:%02d", int(days), int(hours), int(minutes), int(secs));
     return StrUtil::format("%02d:%02d:%02d", int(hours), int(minutes), int(secs));
 }

@@ -4,14 +4,14 @@
 #include <ctime>
 #include <string>
 
-double __getLocalGmtTime();            // seconds since the epoch (UTC) with fraction
-double __getCurrentTick();             // the same
-double __getCalcTick(double seconds);  // now + seconds
-std::int64_t __getCurrentSecs();       // now, whole seconds
-std::string __getCurrentTickStr();     // now in milliseconds, "%.2f"
+double __getLocalGmtTime();           // seconds since the epoch (UTC) with fraction
+double __getCurrentTick();            // the same
+double __getCalcTick(double seconds); // now + seconds
+std::int64_t __getCurrentSecs();      // now, whole seconds
+std::string __getCurrentTickStr();    // now in milliseconds, "%.2f"
 std::string __getCalcTickStr(double seconds);
 double __getDuration(const std::string& millisecondsText); // seconds since that time
-std::int64_t __getTodayRemainSecs();   // seconds left until local midnight
+std::int64_t __getTodayRemainSecs();                       // seconds left until local midnight
 
 std::string __getDateStr(std::time_t t);     // "YYYY/MM/DD"
 std::string __getDateTimeStr(std::time_t t); // "YYYY/MM/DD hh:mm:ss"
@@ -25,8 +25,8 @@ std::string timeTostringWithSystemGMT(std::time_t t);
 std::string __getTodayStr();                              // "YYYYMMDD"
 std::string __getNextDayStr();                            // of now + 86400 s
 std::string __getNextDayStr(const std::string& yyyymmdd); // the day after a date
-std::string __getCurTimeStr();                   // "hh:mm:ss"
-std::string __getCurDataTimeStr();               // "YYYYMMDDhhmmss"
+std::string __getCurTimeStr();                            // "hh:mm:ss"
+std::string __getCurDataTimeStr();                        // "YYYYMMDDhhmmss"
 
 // "mm:ss" below an hour (flag false), "hh:mm:ss", or "Nday hh:mm:ss" with days.
 std::string secondsToString(std::int64_t seconds, bool flag);

@@ -15,9 +15,15 @@ std::string URLencode(const std::string& text) {
     for (unsigned char c : text) {
         bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
                     c == '.' || c == '_' || c == '~';
-        if (keep) out += char(c);
-        else if (c == ' ') out += '+';
-        else { out += '%'; out += to_hex(c >> 4); out += to_hex(c); }
+        if (keep)
+            out += char(c);
+        else if (c == ' ')
+            out += '+';
+        else {
+            out += '%';
+            out += to_hex(c >> 4);
+            out += to_hex(c);
+        }
     }
     return out;
 }
@@ -27,11 +33,20 @@ std::string URLdecode(const std::string& text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        if (c == '+') { out += ' '; continue; }
-        if (c != '%') { out += c; continue; }
+        if (c == '+') {
+            out += ' ';
+            continue;
+        }
+        if (c != '%') {
+            out += c;
+            continue;
+        }
         if (i + 2 >= text.size()) continue; // fewer than two characters after it: dropped
         int hi = from_hex(text[i + 1]), lo = from_hex(text[i + 2]);
-        if (hi < 0 || lo < 0) { out += c; continue; }
+        if (hi < 0 || lo < 0) {
+            out += c;
+            continue;
+        }
         out += char((hi << 4) | lo);
         i += 2;
     }

@@ -16,7 +16,10 @@ public:
     int fullAdsRequests() const { return _fullAdsRequests; }
     bool lastRequestCounted() const { return _lastCounted; }
     bool isVideoConnected() const { return _videoConnected; }
-    void resetRecord() { _fullAdsRequests = 0; _lastCounted = false; }
+    void resetRecord() {
+        _fullAdsRequests = 0;
+        _lastCounted = false;
+    }
 
 private:
     int _fullAdsRequests = 0;

@@ -10,7 +10,7 @@ using namespace qx;
 namespace {
 constexpr int kBackKeyPriority = 10;
 constexpr int kFrontZ = 999999;
-}
+} // namespace
 
 _basePopupLayer::~_basePopupLayer() { removeSelfFromPopupQueue(); }
 

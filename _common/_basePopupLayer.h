@@ -9,7 +9,7 @@
 namespace qx {
 class Event;
 class EventListenerKeyboard;
-}
+} // namespace qx
 class spriteButton;
 
 class _basePopupLayer : public qx::Layer {

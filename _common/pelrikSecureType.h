@@ -38,8 +38,7 @@ inline bool open(std::uint64_t masked, std::uint64_t checked, std::uint64_t& bit
 
 } // namespace pelrik_secure
 
-template <class T>
-class pelrikSecureType {
+template <class T> class pelrikSecureType {
     static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(std::uint64_t) &&
                       (std::is_integral_v<T> || std::is_enum_v<T>),
                   "pelrikSecureType holds integers, bool and enums; doubles use pelrikSecureDouble");
@@ -67,16 +66,16 @@ public:
         return *this;
     }
     // Arithmetic for integers, with the plain type's wrap-around.
-    pelrikSecureType& operator+=(T d) requires std::is_integral_v<T> && (!std::is_same_v<T, bool>) {
+    pelrikSecureType& operator+=(T d) requires std::is_integral_v<T> &&(!std::is_same_v<T, bool>) {
         set(static_cast<T>(get() + d));
         return *this;
     }
-    pelrikSecureType& operator-=(T d) requires std::is_integral_v<T> && (!std::is_same_v<T, bool>) {
+    pelrikSecureType& operator-=(T d) requires std::is_integral_v<T> &&(!std::is_same_v<T, bool>) {
         set(static_cast<T>(get() - d));
         return *this;
     }
-    pelrikSecureType& operator++() requires std::is_integral_v<T> && (!std::is_same_v<T, bool>) { return *this += 1; }
-    pelrikSecureType& operator--() requires std::is_integral_v<T> && (!std::is_same_v<T, bool>) { return *this -= 1; }
+    pelrikSecureType& operator++() requires std::is_integral_v<T> &&(!std::is_same_v<T, bool>) { return *this += 1; }
+    pelrikSecureType& operator--() requires std::is_integral_v<T> &&(!std::is_same_v<T, bool>) { return *this -= 1; }
 
 private:
     std::uint64_t _masked = 0;

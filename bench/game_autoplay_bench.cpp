@@ -5,7 +5,6 @@
 // reports the median; "game" uses the player's own clock (from the first frame of the game
 // to the summary), "process" the whole program run including start-up.
 //   game_autoplay_bench [turns] [runs]
-#include <sys/wait.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -35,7 +35,8 @@ Run runProgram(bool render, int turns, const std::string& dataDir) {
     if (!pipe) return run;
     char buffer[4096];
     std::string out;
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        out += buffer;
     const int status = pclose(pipe);
     run.processSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::size_t begin = out.find("{\"turns\"");

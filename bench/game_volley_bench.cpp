@@ -324,9 +324,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto get = [&](const char* key) { return reporter.medians.count(key) ? reporter.medians[key] : 0.0; };
     std::printf("\nvolley of %d balls, per-frame medians (game frame / bare Chipmunk; aim <= 1.5):\n", kBalls);
-    std::printf("game %8.1f us  bare %8.1f us  ratio %.2f  (block hits/frame %.1f vs %.1f, balls %.0f, sub-steps %.1f)\n",
-                get("game_us"), get("bare_us"), get("ratio"), get("game_hits"), get("bare_hits"), get("balls"),
-                get("sub_steps"));
+    std::printf(
+        "game %8.1f us  bare %8.1f us  ratio %.2f  (block hits/frame %.1f vs %.1f, balls %.0f, sub-steps %.1f)\n",
+        get("game_us"), get("bare_us"), get("ratio"), get("game_hits"), get("bare_hits"), get("balls"),
+        get("sub_steps"));
     benchmark::Shutdown();
     std::filesystem::remove_all(data);
     return 0;

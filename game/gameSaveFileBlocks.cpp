@@ -13,10 +13,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <vector>
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
+#include <vector>
 
 using namespace qx;
 

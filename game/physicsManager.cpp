@@ -91,8 +91,10 @@ bool physicsManager::onContactBegan(PhysicsContact& contact) {
     }
     if (!ballNode) return true;
     PhysicsBody* other = nullptr;
-    if (first->getCategoryBitmask() & kCategoryBlock) other = first;
-    else if (second->getCategoryBitmask() & kCategoryBlock) other = second;
+    if (first->getCategoryBitmask() & kCategoryBlock)
+        other = first;
+    else if (second->getCategoryBitmask() & kCategoryBlock)
+        other = second;
     if (!other || !other->getNode()) return true;
     auto* block = dynamic_cast<spBlockBase*>(other->getNode());
     auto* ball = dynamic_cast<spBall*>(ballNode);

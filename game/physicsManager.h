@@ -22,7 +22,7 @@ class Node;
 class PhysicsContact;
 class PhysicsWorld;
 class Scene;
-}
+} // namespace qx
 
 class physicsManager : public qx::Ref, public Singleton<physicsManager> {
 public:
@@ -72,7 +72,7 @@ private:
     // Forgets the world when the scene that owns it dies (called by a guard node in it).
     void sceneDied(qx::PhysicsWorld* world);
 
-    qx::PhysicsWorld* _world = nullptr;                   // not owned; cleared when its scene dies
-    qx::Layer* _layer = nullptr;                          // not owned; valid while _listener is registered
+    qx::PhysicsWorld* _world = nullptr;                    // not owned; cleared when its scene dies
+    qx::Layer* _layer = nullptr;                           // not owned; valid while _listener is registered
     qx::RefPtr<qx::EventListenerPhysicsContact> _listener; // registered on _layer
 };

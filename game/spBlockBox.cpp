@@ -8,7 +8,7 @@ using namespace qx;
 namespace {
 const Rect kCapInsets(5, 5, 1, 1);
 const Size kBoxSize(90, 90);
-}
+} // namespace
 
 spBlockBox* spBlockBox::create(const Vec2& position, int number, int maxValue, int rotateDir, float angle) {
     return createWith<spBlockBox>(position, number, maxValue, rotateDir, angle);

@@ -6,7 +6,7 @@
 namespace qx {
 class RadialProgress;
 class Sprite;
-}
+} // namespace qx
 
 class spBlockDiamond : public spBlockBase {
 public:
@@ -25,6 +25,6 @@ protected:
     virtual bool init(const qx::Vec2& position, int number, int maxValue, int rotateDir, float angle);
 
 private:
-    qx::Sprite* _ringPicture = nullptr;        // owned by the progress ring
+    qx::Sprite* _ringPicture = nullptr;          // owned by the progress ring
     qx::RadialProgress* _progressRing = nullptr; // a child of the shape
 };

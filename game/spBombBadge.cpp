@@ -13,7 +13,7 @@ using namespace qx;
 namespace {
 const Color3B kIconColour(20, 20, 20);
 constexpr float kWaitSeconds = 60.f;
-}
+} // namespace
 
 spBombBadge* spBombBadge::create() { return createWith<spBombBadge>(); }
 

@@ -26,7 +26,7 @@ protected:
     bool init() override;
 
 private:
-    qx::Sprite* _videoIcon = nullptr;      // a child
-    uiFontLabel* _countLabel = nullptr;    // a child
+    qx::Sprite* _videoIcon = nullptr;        // a child
+    uiFontLabel* _countLabel = nullptr;      // a child
     qx::RadialProgress* _waitRing = nullptr; // a child while the wait runs
 };

@@ -9,7 +9,7 @@ using namespace qx;
 namespace {
 constexpr float kScale = 0.3f;
 constexpr float kSpeedLimit = 300.f;
-}
+} // namespace
 
 spDiamond* spDiamond::create() { return createWith<spDiamond>(); }
 

@@ -13,7 +13,8 @@ spGuideArrow* spGuideArrow::create() { return createWith<spGuideArrow>(); }
 
 bool spGuideArrow::init() {
     if (!Node::init()) return false;
-    for (int i = 0; i < kDots; ++i) makeNewDot(i);
+    for (int i = 0; i < kDots; ++i)
+        makeNewDot(i);
     scheduleUpdate();
     return true;
 }

@@ -2,7 +2,8 @@
 // The aim guide at the launch point: a stream of dots that leave the node's origin along its
 // +y axis (the node is rotated to the aim), shrinking from scale 0.12 to 0.02 over 300 points.
 // A new dot starts every getDur(5) / 14 s; each travels 300 points in getDur(5 x share left).
-// The dots move in the arrow's own update and the stream is an action of the arrow, so pausing the arrow freezes the stream.
+// The dots move in the arrow's own update and the stream is an action of the arrow, so pausing the arrow freezes the
+// stream.
 #include "engine/scene/Node.h"
 #include <vector>
 

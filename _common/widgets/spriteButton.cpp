@@ -12,7 +12,7 @@ using namespace qx;
 namespace {
 const Color3B kGrey(110, 110, 110);
 constexpr float kPressedScale = 0.94f;
-}
+} // namespace
 
 spriteButton* spriteButton::createWithSize(const Size& size) { return createWith<spriteButton>(size, nullptr); }
 
@@ -76,7 +76,10 @@ bool spriteButton::hitTest(Touch* touch) const {
 }
 
 void spriteButton::setPressed(bool pressed) {
-    if (_pressed == pressed || !_picture) { _pressed = pressed; return; }
+    if (_pressed == pressed || !_picture) {
+        _pressed = pressed;
+        return;
+    }
     _pressed = pressed;
     if (!_pressFeedback) return;
     if (pressed) {

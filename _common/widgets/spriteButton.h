@@ -11,7 +11,7 @@ class EventListenerTouchOneByOne;
 class NineSliceSprite;
 class Sprite;
 class Touch;
-}
+} // namespace qx
 
 class spriteButton : public qx::Node {
 public:

@@ -9,7 +9,7 @@ void ActionInstant::startWithTarget(Node* target) {
 
 void ActionInstant::step(float) {
     if (!_target) return; // stopped: nothing to apply to
-    _done = true; // before update: the work may stop this action
+    _done = true;         // before update: the work may stop this action
     update(1.f);
 }
 

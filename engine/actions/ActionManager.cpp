@@ -72,8 +72,10 @@ struct ActionManager::Impl {
         });
         // Released only now that the tables are consistent: a destructor may call back in.
         for (Ref* r : releases) {
-            if (releaseNow) r->release();
-            else r->autorelease();
+            if (releaseNow)
+                r->release();
+            else
+                r->autorelease();
         }
     }
 };
@@ -107,7 +109,8 @@ void ActionManager::removeAllActions() {
     Impl::Busy busy(*_impl);
     for (std::size_t e = 0; e < _impl->elements.size(); ++e) {
         Impl::Element* element = _impl->elements[e].get();
-        for (std::size_t i = 0; i < element->entries.size(); ++i) _impl->remove(element, i);
+        for (std::size_t i = 0; i < element->entries.size(); ++i)
+            _impl->remove(element, i);
     }
 }
 
@@ -117,7 +120,8 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     if (!element) return;
     // Only the actions present now; ones started by a stop() belong to the caller's future.
     const std::size_t count = element->entries.size();
-    for (std::size_t i = 0; i < count; ++i) _impl->remove(element, i);
+    for (std::size_t i = 0; i < count; ++i)
+        _impl->remove(element, i);
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -176,7 +180,8 @@ std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target)
 std::size_t ActionManager::getNumberOfRunningActions() const {
     std::size_t n = 0;
     for (const auto& element : _impl->elements)
-        for (const auto& e : element->entries) n += e.removed ? 0 : 1;
+        for (const auto& e : element->entries)
+            n += e.removed ? 0 : 1;
     return n;
 }
 
@@ -211,7 +216,8 @@ void ActionManager::stepAll(float dt) {
     }
     if (_impl->anyFresh) {
         for (auto& element : _impl->elements)
-            for (auto& entry : element->entries) entry.fresh = false;
+            for (auto& entry : element->entries)
+                entry.fresh = false;
         _impl->anyFresh = false;
     }
 }

@@ -1,6 +1,6 @@
 #include "engine/actions/ProgressTo.h"
-#include "engine/scene/RadialProgress.h"
 #include "engine/base/Log.h"
+#include "engine/scene/RadialProgress.h"
 
 namespace qx {
 

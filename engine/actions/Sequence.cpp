@@ -38,7 +38,8 @@ Sequence::Sequence(std::vector<RefPtr<FiniteTimeAction>> actions, std::vector<do
 
 Sequence* Sequence::clone() const {
     std::vector<FiniteTimeAction*> copies;
-    for (const auto& a : _actions) copies.push_back(a->clone());
+    for (const auto& a : _actions)
+        copies.push_back(a->clone());
     return create(copies);
 }
 

@@ -21,8 +21,7 @@ public:
     // create. The parts are retained; they must not run elsewhere at the same time.
     static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
-    template <class... Rest>
-    static Sequence* create(FiniteTimeAction* first, Rest*... rest) {
+    template <class... Rest> static Sequence* create(FiniteTimeAction* first, Rest*... rest) {
         return create(std::vector<FiniteTimeAction*>{first, rest...});
     }
 

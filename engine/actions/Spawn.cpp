@@ -33,7 +33,8 @@ Spawn::Spawn(std::vector<RefPtr<FiniteTimeAction>> actions, float duration)
 
 Spawn* Spawn::clone() const {
     std::vector<FiniteTimeAction*> copies;
-    for (const auto& a : _actions) copies.push_back(a->clone());
+    for (const auto& a : _actions)
+        copies.push_back(a->clone());
     return create(copies);
 }
 

@@ -14,8 +14,7 @@ public:
     // Null (one error line) when the list is empty or holds a null.
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
-    template <class... Rest>
-    static Spawn* create(FiniteTimeAction* first, Rest*... rest) {
+    template <class... Rest> static Spawn* create(FiniteTimeAction* first, Rest*... rest) {
         return create(std::vector<FiniteTimeAction*>{first, rest...});
     }
 

@@ -7,7 +7,7 @@ namespace {
 std::uint8_t mix(std::uint8_t from, std::uint8_t to, float t) {
     return static_cast<std::uint8_t>(std::lround(from + (static_cast<float>(to) - from) * t));
 }
-}
+} // namespace
 
 TintTo* TintTo::create(float durationSeconds, const Color3B& color) {
     if (!checkDuration(durationSeconds, "TintTo")) return nullptr;

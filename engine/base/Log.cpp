@@ -11,13 +11,16 @@ std::mutex g_sinkMutex;
 LogSink g_sink;
 const char* levelName(LogLevel l) {
     switch (l) {
-    case LogLevel::Info: return "";
-    case LogLevel::Warning: return "warning: ";
-    case LogLevel::Error: return "error: ";
+    case LogLevel::Info:
+        return "";
+    case LogLevel::Warning:
+        return "warning: ";
+    case LogLevel::Error:
+        return "error: ";
     }
     return "";
 }
-}
+} // namespace
 
 void logMessage(LogLevel level, const char* subsystem, const char* format, ...) {
     char buffer[2048];

@@ -10,8 +10,7 @@ namespace qx {
 
 enum class LogLevel { Info, Warning, Error };
 
-void logMessage(LogLevel level, const char* subsystem, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+void logMessage(LogLevel level, const char* subsystem, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 #define QX_LOG_INFO(sub, ...) ::qx::logMessage(::qx::LogLevel::Info, sub, __VA_ARGS__)
 #define QX_LOG_WARN(sub, ...) ::qx::logMessage(::qx::LogLevel::Warning, sub, __VA_ARGS__)
@@ -27,8 +26,13 @@ LogSink setLogSink(LogSink sink);
 } // namespace qx
 
 #if defined(QX_DEBUG) || !defined(NDEBUG)
-#define QX_ASSERT(cond, msg) \
-    do { if (!(cond)) ::qx::assertFailed(#cond, msg, __FILE__, __LINE__); } while (0)
+#define QX_ASSERT(cond, msg)                                                                                           \
+    do {                                                                                                               \
+        if (!(cond)) ::qx::assertFailed(#cond, msg, __FILE__, __LINE__);                                               \
+    } while (0)
 #else
-#define QX_ASSERT(cond, msg) do { (void)sizeof(cond); } while (0)
+#define QX_ASSERT(cond, msg)                                                                                           \
+    do {                                                                                                               \
+        (void)sizeof(cond);                                                                                            \
+    } while (0)
 #endif

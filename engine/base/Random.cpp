@@ -14,7 +14,7 @@ std::uint64_t next64() {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
-}
+} // namespace
 
 std::uint32_t random32() {
     if (g_seeded) return static_cast<std::uint32_t>(next64() >> 32);
@@ -32,7 +32,10 @@ std::uint32_t random32Uniform(std::uint32_t upperBound) {
     }
 }
 
-void seedRandom(std::uint64_t seed) { g_seeded = true; g_state = seed; }
+void seedRandom(std::uint64_t seed) {
+    g_seeded = true;
+    g_state = seed;
+}
 void unseedRandom() { g_seeded = false; }
 bool isRandomSeeded() { return g_seeded; }
 

@@ -9,7 +9,7 @@ namespace qx {
 namespace {
 std::atomic<std::size_t> g_liveRefs{0};
 std::vector<Ref*> g_pool;
-}
+} // namespace
 
 Ref::Ref() { ++g_liveRefs; }
 Ref::~Ref() { --g_liveRefs; }
@@ -36,7 +36,8 @@ void AutoreleasePool::add(Ref* object) { g_pool.push_back(object); }
 void AutoreleasePool::drain() {
     std::vector<Ref*> batch;
     batch.swap(g_pool);
-    for (Ref* r : batch) r->release();
+    for (Ref* r : batch)
+        r->release();
 }
 
 std::size_t AutoreleasePool::pendingCount() { return g_pool.size(); }

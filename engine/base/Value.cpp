@@ -1,6 +1,6 @@
 #include "engine/base/Value.h"
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace qx {
 

@@ -29,12 +29,9 @@ Engine* Engine::getInstance() {
 }
 
 Engine::Engine()
-    : _scheduler(std::make_unique<Scheduler>()),
-      _actionManager(std::make_unique<ActionManager>()),
-      _eventDispatcher(std::make_unique<EventDispatcher>()),
-      _mainThreadQueue(std::make_unique<MainThreadQueue>()),
-      _renderer(std::make_unique<Renderer>()),
-      _view(std::make_unique<View>()) {}
+    : _scheduler(std::make_unique<Scheduler>()), _actionManager(std::make_unique<ActionManager>()),
+      _eventDispatcher(std::make_unique<EventDispatcher>()), _mainThreadQueue(std::make_unique<MainThreadQueue>()),
+      _renderer(std::make_unique<Renderer>()), _view(std::make_unique<View>()) {}
 
 Engine::~Engine() = default;
 
@@ -94,11 +91,21 @@ void Engine::dispatchInput() {
     for (const InputEvent& e : events) {
         Vec2 p = _view->windowToDesign(e.window);
         switch (e.kind) {
-        case InputEvent::Began: _eventDispatcher->dispatchTouchBegan(e.id, p); break;
-        case InputEvent::Moved: _eventDispatcher->dispatchTouchMoved(e.id, p); break;
-        case InputEvent::Ended: _eventDispatcher->dispatchTouchEnded(e.id, p); break;
-        case InputEvent::Cancelled: _eventDispatcher->dispatchTouchCancelled(e.id, p); break;
-        case InputEvent::Key: _eventDispatcher->dispatchKeyReleased(e.key); break;
+        case InputEvent::Began:
+            _eventDispatcher->dispatchTouchBegan(e.id, p);
+            break;
+        case InputEvent::Moved:
+            _eventDispatcher->dispatchTouchMoved(e.id, p);
+            break;
+        case InputEvent::Ended:
+            _eventDispatcher->dispatchTouchEnded(e.id, p);
+            break;
+        case InputEvent::Cancelled:
+            _eventDispatcher->dispatchTouchCancelled(e.id, p);
+            break;
+        case InputEvent::Key:
+            _eventDispatcher->dispatchKeyReleased(e.key);
+            break;
         }
     }
 }

@@ -102,20 +102,22 @@ void EventDispatcher::removeEventListenersForTarget(Node* node) {
 
 void EventDispatcher::removeCustomEventListeners(const std::string& name) {
     for (auto& l : _impl->listeners)
-        if (l->_type == EventListener::Type::Custom && static_cast<EventListenerCustom*>(l.get())->getEventName() == name)
+        if (l->_type == EventListener::Type::Custom &&
+            static_cast<EventListenerCustom*>(l.get())->getEventName() == name)
             _impl->markRemoved(l.get());
     _impl->sweep();
 }
 
 void EventDispatcher::removeAllEventListeners() {
-    for (auto& l : _impl->listeners) _impl->markRemoved(l.get());
+    for (auto& l : _impl->listeners)
+        _impl->markRemoved(l.get());
     _impl->touches.clear();
     _impl->sweep();
 }
 
 std::size_t EventDispatcher::listenerCount() const {
-    return static_cast<std::size_t>(std::count_if(_impl->listeners.begin(), _impl->listeners.end(),
-                                                  [](const auto& l) { return !l->_removed; }));
+    return static_cast<std::size_t>(
+        std::count_if(_impl->listeners.begin(), _impl->listeners.end(), [](const auto& l) { return !l->_removed; }));
 }
 
 namespace {
@@ -124,9 +126,11 @@ namespace {
 void collectDrawOrder(Node* node, std::unordered_map<const Node*, std::size_t>& order) {
     const auto& children = node->getChildren();
     std::size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collectDrawOrder(children[i], order);
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+        collectDrawOrder(children[i], order);
     order.emplace(node, order.size());
-    for (; i < children.size(); ++i) collectDrawOrder(children[i], order);
+    for (; i < children.size(); ++i)
+        collectDrawOrder(children[i], order);
 }
 
 bool nodeReceives(const Node* n) {
@@ -134,15 +138,18 @@ bool nodeReceives(const Node* n) {
         if (!p->isRunning()) return false;
     return !n->isPaused();
 }
-}
+} // namespace
 
 std::vector<EventListener*> EventDispatcher::sortedListeners(EventListener::Type type) const {
     std::vector<EventListener*> before, graph, after;
     bool needGraph = false;
     for (auto& l : _impl->listeners) {
         if (l->_removed || !l->_enabled || l->_type != type) continue;
-        if (l->_node) { needGraph = true; graph.push_back(l.get()); }
-        else (l->_fixedPriority < 0 ? before : after).push_back(l.get());
+        if (l->_node) {
+            needGraph = true;
+            graph.push_back(l.get());
+        } else
+            (l->_fixedPriority < 0 ? before : after).push_back(l.get());
     }
     auto byFixed = [](EventListener* a, EventListener* b) {
         return a->_fixedPriority != b->_fixedPriority ? a->_fixedPriority < b->_fixedPriority : a->_order < b->_order;
@@ -172,7 +179,8 @@ void EventDispatcher::dispatchTouchBegan(int id, Vec2 location) {
     Impl::ActiveTouch active;
     active.touch = Touch::create(id, location);
     std::vector<RefPtr<EventListener>> order;
-    for (EventListener* l : sortedListeners(EventListener::Type::TouchOneByOne)) order.emplace_back(l);
+    for (EventListener* l : sortedListeners(EventListener::Type::TouchOneByOne))
+        order.emplace_back(l);
     ++_impl->dispatching;
     Event event;
     for (auto& l : order) {
@@ -213,13 +221,23 @@ void EventDispatcher::deliverTouch(int id, Vec2 location, int phaseIndex) {
     --impl.dispatching;
 }
 
-void EventDispatcher::dispatchTouchMoved(int id, Vec2 location) { deliverTouch(id, location, 0); _impl->sweep(); }
-void EventDispatcher::dispatchTouchEnded(int id, Vec2 location) { deliverTouch(id, location, 1); _impl->sweep(); }
-void EventDispatcher::dispatchTouchCancelled(int id, Vec2 location) { deliverTouch(id, location, 2); _impl->sweep(); }
+void EventDispatcher::dispatchTouchMoved(int id, Vec2 location) {
+    deliverTouch(id, location, 0);
+    _impl->sweep();
+}
+void EventDispatcher::dispatchTouchEnded(int id, Vec2 location) {
+    deliverTouch(id, location, 1);
+    _impl->sweep();
+}
+void EventDispatcher::dispatchTouchCancelled(int id, Vec2 location) {
+    deliverTouch(id, location, 2);
+    _impl->sweep();
+}
 
 void EventDispatcher::dispatchKeyReleased(KeyCode key) {
     std::vector<RefPtr<EventListener>> order;
-    for (EventListener* l : sortedListeners(EventListener::Type::Keyboard)) order.emplace_back(l);
+    for (EventListener* l : sortedListeners(EventListener::Type::Keyboard))
+        order.emplace_back(l);
     ++_impl->dispatching;
     Event event;
     for (auto& l : order) {

@@ -14,7 +14,8 @@ std::size_t MainThreadQueue::drain() {
         batch.swap(_pending);
     }
     // Tasks run without the lock, so they may post again (that work waits for the next frame).
-    for (auto& task : batch) task();
+    for (auto& task : batch)
+        task();
     return batch.size();
 }
 

@@ -8,7 +8,7 @@ namespace {
 constexpr float kTolerance = 1e-6f;
 // Intervals up to the tolerance fire once per frame, like 0: catching up on them would not end.
 bool everyFrame(float interval) { return !(interval > kTolerance); }
-}
+} // namespace
 
 Scheduler::Scheduler() = default;
 Scheduler::~Scheduler() = default;
@@ -35,8 +35,8 @@ Scheduler::Timer* Scheduler::findTimer(const std::string& key, void* target) con
     return nullptr;
 }
 
-void Scheduler::schedule(Callback callback, void* target, float intervalSeconds, unsigned repeat,
-                         float delaySeconds, bool paused, const std::string& key) {
+void Scheduler::schedule(Callback callback, void* target, float intervalSeconds, unsigned repeat, float delaySeconds,
+                         bool paused, const std::string& key) {
     if (Timer* t = findTimer(key, target)) {
         // A new schedule from here on: its firings are counted afresh and its delay applies
         // (also when the timer replaces itself from its own callback).
@@ -61,9 +61,7 @@ void Scheduler::unschedule(const std::string& key, void* target) {
     if (!_updating) sweep();
 }
 
-bool Scheduler::isScheduled(const std::string& key, void* target) const {
-    return findTimer(key, target) != nullptr;
-}
+bool Scheduler::isScheduled(const std::string& key, void* target) const { return findTimer(key, target) != nullptr; }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
     unscheduleUpdate(target);
@@ -76,9 +74,11 @@ void Scheduler::unscheduleAllForTarget(void* target) {
 
 void Scheduler::unscheduleAll() {
     for (auto* list : {&_updates, &_updatesAdded})
-        for (auto& e : *list) e->removed = true;
+        for (auto& e : *list)
+            e->removed = true;
     for (auto* list : {&_timers, &_timersAdded})
-        for (auto& t : *list) t->removed = true;
+        for (auto& t : *list)
+            t->removed = true;
     _pausedTargets.clear();
     if (!_updating) sweep();
 }
@@ -113,9 +113,11 @@ void Scheduler::sweep() {
 }
 
 void Scheduler::mergeAdded() {
-    for (auto& e : _updatesAdded) _updates.push_back(std::move(e));
+    for (auto& e : _updatesAdded)
+        _updates.push_back(std::move(e));
     _updatesAdded.clear();
-    for (auto& t : _timersAdded) _timers.push_back(std::move(t));
+    for (auto& t : _timersAdded)
+        _timers.push_back(std::move(t));
     _timersAdded.clear();
 }
 

@@ -38,8 +38,8 @@ public:
     // drift. The callback gets the seconds since it last fired. Scheduling an existing key
     // replaces its callback, interval, repeat and delay (firings count afresh, the new delay
     // applies) and keeps its elapsed time; a callback may do so for its own timer.
-    void schedule(Callback callback, void* target, float intervalSeconds, unsigned repeat,
-                  float delaySeconds, bool paused, const std::string& key);
+    void schedule(Callback callback, void* target, float intervalSeconds, unsigned repeat, float delaySeconds,
+                  bool paused, const std::string& key);
     void unschedule(const std::string& key, void* target);
     bool isScheduled(const std::string& key, void* target) const;
     // Updates and timers of target.

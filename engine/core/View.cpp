@@ -3,8 +3,14 @@
 
 namespace qx {
 
-void View::setFrameSize(Size pixels) { _frameSize = pixels; update(); }
-void View::setDesignResolution(Size points) { _designSize = points; update(); }
+void View::setFrameSize(Size pixels) {
+    _frameSize = pixels;
+    update();
+}
+void View::setDesignResolution(Size points) {
+    _designSize = points;
+    update();
+}
 
 void View::update() {
     if (_designSize.width <= 0 || _designSize.height <= 0 || _frameSize.width <= 0 || _frameSize.height <= 0) {

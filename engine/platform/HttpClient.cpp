@@ -26,9 +26,7 @@ bool startsWithNoCase(const std::string& s, const char* prefix) {
     return true;
 }
 
-long toMilliseconds(double seconds) {
-    return std::max(1L, std::lround(seconds * 1000.0));
-}
+long toMilliseconds(double seconds) { return std::max(1L, std::lround(seconds * 1000.0)); }
 
 // scheme://host[:port] of a URL, for messages: paths and queries may carry keys.
 std::string originOf(const std::string& url) {
@@ -43,10 +41,14 @@ std::string originOf(const std::string& url) {
 
 const char* methodName(HttpRequest::Type type) {
     switch (type) {
-    case HttpRequest::Type::Get: return "GET";
-    case HttpRequest::Type::Post: return "POST";
-    case HttpRequest::Type::Put: return "PUT";
-    case HttpRequest::Type::Delete: return "DELETE";
+    case HttpRequest::Type::Get:
+        return "GET";
+    case HttpRequest::Type::Post:
+        return "POST";
+    case HttpRequest::Type::Put:
+        return "PUT";
+    case HttpRequest::Type::Delete:
+        return "DELETE";
     }
     return "GET";
 }
@@ -66,8 +68,10 @@ bool isTlsFailure(CURLcode rc) {
     case CURLE_SSL_ENGINE_SETFAILED:
     case CURLE_SSL_ENGINE_INITFAILED:
     case CURLE_SSL_SHUTDOWN_FAILED:
-    case CURLE_USE_SSL_FAILED: return true;
-    default: return false;
+    case CURLE_USE_SSL_FAILED:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -221,7 +225,9 @@ bool configure(Job& job) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.body.size()));
     };
     switch (job.type) {
-    case HttpRequest::Type::Get: curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L); break;
+    case HttpRequest::Type::Get:
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        break;
     case HttpRequest::Type::Post:
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         sendBody();
@@ -393,7 +399,7 @@ void HttpClient::send(HttpRequest* request) {
 
     if (!startsWithNoCase(job->url, "http://") && !startsWithNoCase(job->url, "https://")) {
         job->error = job->url.find("://") == std::string::npos ? HttpResponse::Error::InvalidRequest
-                                                                : HttpResponse::Error::RefusedProtocol;
+                                                               : HttpResponse::Error::RefusedProtocol;
         job->errorText = "only http:// and https:// URLs are allowed";
     }
     for (const std::string& h : job->headers)

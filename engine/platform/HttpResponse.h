@@ -52,7 +52,10 @@ public:
     void setResponseData(std::vector<char> data) { _data = std::move(data); }
     void setResponseHeaders(std::vector<std::string> headers) { _headers = std::move(headers); }
     void setResponseCode(long code) { _code = code; }
-    void setError(Error error, std::string text) { _error = error; _errorText = std::move(text); }
+    void setError(Error error, std::string text) {
+        _error = error;
+        _errorText = std::move(text);
+    }
 
 private:
     explicit HttpResponse(HttpRequest* request) : _request(request) {}

@@ -36,14 +36,16 @@ std::string jpegProblem(const std::uint8_t* bytes, std::size_t size) {
     for (std::size_t i = 0; i + 1 < size; ++i) {
         if (bytes[i] != 0xFF) continue;
         std::size_t m = i + 1;
-        while (m < size && bytes[m] == 0xFF) ++m; // fill bytes
+        while (m < size && bytes[m] == 0xFF)
+            ++m; // fill bytes
         if (m >= size) break;
         i = m - 1;
         if (bytes[m] != 0xC4) continue;
         long left = long((at(m + 1) << 8) | at(m + 2)) - 2;
         for (std::size_t p = m + 3; left > 0;) {
             unsigned codes = 0;
-            for (std::size_t k = 1; k <= 16; ++k) codes += at(p + k);
+            for (std::size_t k = 1; k <= 16; ++k)
+                codes += at(p + k);
             if (codes > 256) return "a JPEG Huffman table of " + std::to_string(codes) + " codes (at most 256)";
             p += 17 + codes;
             left -= long(17 + codes);
@@ -101,8 +103,7 @@ bool Image::initWithData(const void* data, std::size_t size) {
         return false;
     }
     if (!sizeAllowed(w, h)) {
-        QX_LOG_ERROR("image", "refusing a %d x %d image (at most %d per side, %zu pixels)", w, h, kMaxSide,
-                     kMaxPixels);
+        QX_LOG_ERROR("image", "refusing a %d x %d image (at most %d per side, %zu pixels)", w, h, kMaxSide, kMaxPixels);
         return false;
     }
     stbi_uc* pixels = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
@@ -144,7 +145,8 @@ bool Image::initWithRGBA(const std::uint8_t* pixels, int width, int height, std:
     }
     const std::size_t row = std::size_t(width) * 4;
     _pixels.resize(row * std::size_t(height));
-    for (int y = 0; y < height; ++y) std::memcpy(&_pixels[row * y], pixels + strideBytes * y, row);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&_pixels[row * y], pixels + strideBytes * y, row);
     _width = width;
     _height = height;
     _sourceChannels = 4;

@@ -41,7 +41,9 @@ public:
     int getSourceChannels() const { return _sourceChannels; }
     const std::vector<std::uint8_t>& getData() const { return _pixels; }
     // The pixel at (x, y), y counted from the top; {0,0,0,0} outside.
-    struct Pixel { std::uint8_t r = 0, g = 0, b = 0, a = 0; };
+    struct Pixel {
+        std::uint8_t r = 0, g = 0, b = 0, a = 0;
+    };
     Pixel getPixel(int x, int y) const;
 
     // PNG of this image; empty when the image is empty or encoding failed.

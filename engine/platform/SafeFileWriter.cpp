@@ -31,7 +31,8 @@ int openTemporary(const std::string& path, std::string& tmpPath) {
         unsigned char random[6];
         arc4random_buf(random, sizeof random);
         tmpPath = path + ".tmp-";
-        for (unsigned char r : random) tmpPath += kChars[r % (sizeof kChars - 1)];
+        for (unsigned char r : random)
+            tmpPath += kChars[r % (sizeof kChars - 1)];
         int fd = ::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -47,7 +48,9 @@ bool syncFolder(const std::string& folder, int& error) {
         return false;
     }
     int rc;
-    do rc = ::fsync(fd); while (rc != 0 && errno == EINTR);
+    do
+        rc = ::fsync(fd);
+    while (rc != 0 && errno == EINTR);
     error = rc == 0 ? 0 : errno;
     ::close(fd);
     return rc == 0 || error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP;
@@ -154,7 +157,9 @@ SafeFileWriter::Result SafeFileWriter::write(const std::string& path, const void
 
     if (int e = fault(Step::Sync, 0).errorNumber) return fail(Step::Sync, e);
     int rc;
-    do rc = ::fsync(fd); while (rc != 0 && errno == EINTR);
+    do
+        rc = ::fsync(fd);
+    while (rc != 0 && errno == EINTR);
     // No second fsync after a failed one: the kernel may have dropped the dirty pages already.
     if (rc != 0) return fail(Step::Sync, errno);
 

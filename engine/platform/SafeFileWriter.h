@@ -30,9 +30,9 @@ public:
 
     struct Result {
         bool ok = false;
-        Step step = Step::Open;  // the step that failed; meaningless when ok
-        int errorNumber = 0;     // errno of the failure; 0 when ok
-        std::string message;     // "cannot write '<path>': <step>: <reason>"; empty when ok
+        Step step = Step::Open; // the step that failed; meaningless when ok
+        int errorNumber = 0;    // errno of the failure; 0 when ok
+        std::string message;    // "cannot write '<path>': <step>: <reason>"; empty when ok
         explicit operator bool() const { return ok; }
     };
 

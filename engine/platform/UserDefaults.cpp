@@ -135,9 +135,8 @@ void UserDefaults::closeLocked() {
 
 bool UserDefaults::prepareLocked(bool readOnly) {
     static const char* kSelect = "SELECT value FROM user_defaults WHERE key = ?1";
-    static const char* kUpsert =
-        "INSERT INTO user_defaults (key, value) VALUES (?1, ?2) "
-        "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+    static const char* kUpsert = "INSERT INTO user_defaults (key, value) VALUES (?1, ?2) "
+                                 "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
     static const char* kDelete = "DELETE FROM user_defaults WHERE key = ?1";
     if (sqlite3_prepare_v3(_db, kSelect, -1, SQLITE_PREPARE_PERSISTENT, &_select, nullptr) != SQLITE_OK) return false;
     if (readOnly) return true;

@@ -46,23 +46,30 @@ struct FntLine {
 FntLine splitLine(const std::string& line) {
     FntLine out;
     std::size_t i = 0, n = line.size();
-    auto skipSpace = [&] { while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i; };
+    auto skipSpace = [&] {
+        while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+            ++i;
+    };
     skipSpace();
-    while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') out.tag.push_back(line[i++]);
+    while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+        out.tag.push_back(line[i++]);
     while (true) {
         skipSpace();
         if (i >= n) break;
         std::string key;
-        while (i < n && line[i] != '=' && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') key.push_back(line[i++]);
+        while (i < n && line[i] != '=' && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+            key.push_back(line[i++]);
         std::string value;
         if (i < n && line[i] == '=') {
             ++i;
             if (i < n && line[i] == '"') {
                 ++i;
-                while (i < n && line[i] != '"') value.push_back(line[i++]);
+                while (i < n && line[i] != '"')
+                    value.push_back(line[i++]);
                 if (i < n) ++i;
             } else {
-                while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') value.push_back(line[i++]);
+                while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+                    value.push_back(line[i++]);
             }
         }
         if (!key.empty()) out.values[key] = value;
@@ -143,7 +150,10 @@ bool BMFont::parse(const std::string& text, const std::string& folder) {
         } else if (line.tag == "char") {
             ++charLines;
             long id = line.number("id", -1);
-            if (line.number("page", 0) != 0) { ++otherPages; continue; }
+            if (line.number("page", 0) != 0) {
+                ++otherPages;
+                continue;
+            }
             Glyph g;
             g.x = int(line.number("x"));
             g.y = int(line.number("y"));
@@ -183,8 +193,8 @@ bool BMFont::parse(const std::string& text, const std::string& folder) {
         QX_LOG_WARN("label", "bitmap font \"%s\": %d glyphs on pages other than 0 are ignored", _name.c_str(),
                     otherPages);
     if (badGlyphs > 0)
-        QX_LOG_WARN("label", "bitmap font \"%s\": %d glyphs with invalid ids or rectangles are ignored",
-                    _name.c_str(), badGlyphs);
+        QX_LOG_WARN("label", "bitmap font \"%s\": %d glyphs with invalid ids or rectangles are ignored", _name.c_str(),
+                    badGlyphs);
     _pagePath = (!pageFile.empty() && pageFile[0] == '/') ? pageFile : folder + pageFile;
     return true;
 }
@@ -203,8 +213,10 @@ int BMFont::getKerning(char32_t first, char32_t second) const {
 void BMFont::reportMissingGlyph(char32_t c) const {
     if (_reportedMissing) return;
     _reportedMissing = true;
-    QX_LOG_WARN("label", "bitmap font \"%s\" has no glyph for U+%04X; such characters are skipped "
-                "(reported once per font)", _name.c_str(), unsigned(c));
+    QX_LOG_WARN("label",
+                "bitmap font \"%s\" has no glyph for U+%04X; such characters are skipped "
+                "(reported once per font)",
+                _name.c_str(), unsigned(c));
 }
 
 } // namespace qx

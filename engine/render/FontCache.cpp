@@ -2,9 +2,9 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 #include <algorithm>
 #include <cctype>
+#include <fontconfig/fontconfig.h>
 #include <initializer_list>
 
 namespace qx {
@@ -102,8 +102,10 @@ FontFace FontCache::resolve(const std::string& name) {
         // The constructor reported it; nothing to resolve with.
     } else if (isFontFileName(name)) {
         std::string path = FileUtils::getInstance()->fullPathForFilename(name);
-        if (path.empty()) QX_LOG_ERROR("font", "font file \"%s\" not found", name.c_str());
-        else face.path = path;
+        if (path.empty())
+            QX_LOG_ERROR("font", "font file \"%s\" not found", name.c_str());
+        else
+            face.path = path;
     } else {
         std::string family = name, style;
         if (auto dash = name.rfind('-'); dash != std::string::npos && dash > 0 && isStyleName(name.substr(dash + 1))) {
@@ -122,8 +124,7 @@ FontFace FontCache::resolve(const std::string& name) {
             std::string want = lower(family), got = lower(matched);
             bool generic = want == "sans-serif" || want == "sans" || want == "serif" || want == "monospace";
             if (!generic && got != want && got == _defaultFamily)
-                QX_LOG_WARN("font", "font family \"%s\" is not installed; using \"%s\"", name.c_str(),
-                            matched.c_str());
+                QX_LOG_WARN("font", "font family \"%s\" is not installed; using \"%s\"", name.c_str(), matched.c_str());
         }
     }
     _resolved[name] = face;

@@ -31,7 +31,8 @@ void blitCoverage(SDL_Surface* s, std::vector<std::uint8_t>& cover, int width, i
         const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
                                                                  std::size_t(yy - y) * s->pitch);
         std::uint8_t* out = &cover[std::size_t(yy) * width];
-        for (int xx = x0; xx < x1; ++xx) out[xx] = std::max(out[xx], std::uint8_t(row[xx - x] >> 24));
+        for (int xx = x0; xx < x1; ++xx)
+            out[xx] = std::max(out[xx], std::uint8_t(row[xx - x] >> 24));
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 }
@@ -46,7 +47,8 @@ void boxBlur(std::vector<std::uint8_t>& a, int width, int height, int r) {
     for (int y = 0; y < height; ++y) {
         int sum = 0;
         const std::uint8_t* row = &a[std::size_t(y) * width];
-        for (int x = -r; x <= r; ++x) sum += (x >= 0 && x < width) ? row[x] : 0;
+        for (int x = -r; x <= r; ++x)
+            sum += (x >= 0 && x < width) ? row[x] : 0;
         for (int x = 0; x < width; ++x) {
             tmp[std::size_t(y) * width + x] = std::uint8_t(sum / window);
             int add = x + r + 1, sub = x - r;
@@ -55,7 +57,8 @@ void boxBlur(std::vector<std::uint8_t>& a, int width, int height, int r) {
     }
     for (int x = 0; x < width; ++x) {
         int sum = 0;
-        for (int y = -r; y <= r; ++y) sum += (y >= 0 && y < height) ? tmp[std::size_t(y) * width + x] : 0;
+        for (int y = -r; y <= r; ++y)
+            sum += (y >= 0 && y < height) ? tmp[std::size_t(y) * width + x] : 0;
         for (int y = 0; y < height; ++y) {
             a[std::size_t(y) * width + x] = std::uint8_t(sum / window);
             int add = y + r + 1, sub = y - r;
@@ -71,8 +74,7 @@ TTF_Font* SystemFontText::fontFor(std::size_t faceIndex, int outline) const {
     return FontCache::getInstance()->getFont(_faces[faceIndex], _sizePoints, outline);
 }
 
-template <class F>
-void SystemFontText::forEachRun(std::size_t begin, std::size_t end, F&& f) const {
+template <class F> void SystemFontText::forEachRun(std::size_t begin, std::size_t end, F&& f) const {
     std::size_t start = begin;
     for (std::size_t i = begin + 1; i <= end; ++i) {
         if (i == end || _faceOf[i] != _faceOf[start]) {
@@ -140,17 +142,20 @@ void SystemFontText::update(std::string_view utf8, const TextStyle& style) {
     // The outline takes room inside a set box or line width.
     if (style.dimensions.width > 0) params.box.width = std::max(1.f, style.dimensions.width - 2.f * outline);
     if (style.dimensions.height > 0) params.box.height = std::max(1.f, style.dimensions.height - 2.f * outline);
-    if (style.dimensions.width > 0) params.wrapWidth = params.box.width;
-    else if (style.maxLineWidth > 0) params.wrapWidth = std::max(1.f, style.maxLineWidth - 2.f * outline);
-    _layout.layout(_text, [this](std::size_t b, std::size_t e) { return measure(b, e); }, params);
+    if (style.dimensions.width > 0)
+        params.wrapWidth = params.box.width;
+    else if (style.maxLineWidth > 0)
+        params.wrapWidth = std::max(1.f, style.maxLineWidth - 2.f * outline);
+    _layout.layout(
+        _text, [this](std::size_t b, std::size_t e) { return measure(b, e); }, params);
 
     Size box = _layout.getBoxSize();
     if (_layout.getLines().empty()) {
         _contentSize = Size(std::max(0.f, style.dimensions.width), std::max(0.f, style.dimensions.height));
     } else {
-        _contentSize = Size(style.dimensions.width > 0 ? style.dimensions.width : std::ceil(box.width) + 2.f * outline,
-                            style.dimensions.height > 0 ? style.dimensions.height
-                                                        : std::ceil(box.height) + 2.f * outline);
+        _contentSize =
+            Size(style.dimensions.width > 0 ? style.dimensions.width : std::ceil(box.width) + 2.f * outline,
+                 style.dimensions.height > 0 ? style.dimensions.height : std::ceil(box.height) + 2.f * outline);
     }
 }
 
@@ -168,13 +173,14 @@ SystemFontText::Bitmap SystemFontText::rasterize() const {
     int width = int(std::ceil(_contentSize.width)), height = int(std::ceil(_contentSize.height));
     if (_faces.empty() || width <= 0 || height <= 0) return bitmap;
     if (width > kMaxBitmapSide || height > kMaxBitmapSide) {
-        QX_LOG_WARN("label", "text box of %dx%d points is cut to %dx%d", width, height,
-                    std::min(width, kMaxBitmapSide), std::min(height, kMaxBitmapSide));
+        QX_LOG_WARN("label", "text box of %dx%d points is cut to %dx%d", width, height, std::min(width, kMaxBitmapSide),
+                    std::min(height, kMaxBitmapSide));
         width = std::min(width, kMaxBitmapSide);
         height = std::min(height, kMaxBitmapSide);
     }
     bool anyInk = false;
-    for (const TextLayout::Line& line : _layout.getLines()) anyInk = anyInk || !line.pieces.empty();
+    for (const TextLayout::Line& line : _layout.getLines())
+        anyInk = anyInk || !line.pieces.empty();
     if (!anyInk) return bitmap;
 
     const int outline = std::max(0, _style.outlinePixels);

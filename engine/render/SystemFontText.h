@@ -58,14 +58,13 @@ private:
     TTF_Font* fontFor(std::size_t faceIndex, int outline) const;
     float measure(std::size_t begin, std::size_t end) const;
     // Each run of text[begin, end) in one font: (face index, start, end).
-    template <class F>
-    void forEachRun(std::size_t begin, std::size_t end, F&& f) const;
+    template <class F> void forEachRun(std::size_t begin, std::size_t end, F&& f) const;
 
     std::u32string _text;
     TextStyle _style;
     int _sizePoints = 0;
-    std::vector<FontFace> _faces;        // [0] is the style's font
-    std::vector<std::uint16_t> _faceOf;  // per character of _text
+    std::vector<FontFace> _faces;       // [0] is the style's font
+    std::vector<std::uint16_t> _faceOf; // per character of _text
     TextLayout _layout;
     Size _contentSize;
     int _lineHeight = 0, _ascent = 0;

@@ -21,9 +21,7 @@ float alignFactor(TextVAlignment a) {
 
 } // namespace
 
-bool TextLayout::isSpace(char32_t c) {
-    return c == U' ' || c == 0x3000 || (c >= 0x2000 && c <= 0x200B);
-}
+bool TextLayout::isSpace(char32_t c) { return c == U' ' || c == 0x3000 || (c >= 0x2000 && c <= 0x200B); }
 
 bool TextLayout::isCjk(char32_t c) {
     return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x3000 && c <= 0x33FF) ||
@@ -97,12 +95,14 @@ void TextLayout::layout(const std::u32string& text, const Measure& measure, cons
             const std::size_t start = k;
             if (isSpace(text[k])) {
                 // Spaces only move the pen: at a wrap the next line starts at 0, so they vanish.
-                while (k < paragraphEnd && isSpace(text[k])) ++k;
+                while (k < paragraphEnd && isSpace(text[k]))
+                    ++k;
                 x += measure(start, k);
                 continue;
             }
             ++k;
-            while (k < paragraphEnd && !isSpace(text[k]) && !canBreakBetween(text[k - 1], text[k])) ++k;
+            while (k < paragraphEnd && !isSpace(text[k]) && !canBreakBetween(text[k - 1], text[k]))
+                ++k;
             const float w = measure(start, k);
             if (wrap > 0 && hasWord && x + w > wrap + kFitSlack) finishLine();
             if (wrap == 0 || x + w <= wrap + kFitSlack) {
@@ -123,7 +123,8 @@ void TextLayout::layout(const std::u32string& text, const Measure& measure, cons
                     ++end;
                 }
                 float pw = measure(cut, end);
-                while (end - cut > 1 && pw > room + kFitSlack) pw = measure(cut, --end);
+                while (end - cut > 1 && pw > room + kFitSlack)
+                    pw = measure(cut, --end);
                 addPiece(cut, end, pw);
                 if (end < k) finishLine();
                 cut = end;
@@ -139,11 +140,12 @@ void TextLayout::layout(const std::u32string& text, const Measure& measure, cons
     }
 
     float widest = 0;
-    for (const Line& l : _lines) widest = std::max(widest, l.width);
+    for (const Line& l : _lines)
+        widest = std::max(widest, l.width);
     const float textHeight = float(_lines.size()) * params.lineHeight;
     _textSize = Size(widest, textHeight);
-    _boxSize = Size(params.box.width > 0 ? params.box.width : widest,
-                    params.box.height > 0 ? params.box.height : textHeight);
+    _boxSize =
+        Size(params.box.width > 0 ? params.box.width : widest, params.box.height > 0 ? params.box.height : textHeight);
 
     const float top = std::round(alignFactor(params.vAlign) * (_boxSize.height - textHeight));
     const float hFactor = alignFactor(params.hAlign);
@@ -151,7 +153,8 @@ void TextLayout::layout(const std::u32string& text, const Measure& measure, cons
         Line& l = _lines[i];
         l.top = top + float(i) * params.lineHeight;
         const float offset = std::round(hFactor * (_boxSize.width - l.width));
-        for (Piece& p : l.pieces) p.x = std::round(p.x + offset);
+        for (Piece& p : l.pieces)
+            p.x = std::round(p.x + offset);
     }
 }
 

@@ -60,9 +60,7 @@ void Label::relayout() {
     _textureDirty = true;
 }
 
-int Label::getStringNumLines() const {
-    return int(_bmFont ? _bmLayout.getLines().size() : _system.getLineCount());
-}
+int Label::getStringNumLines() const { return int(_bmFont ? _bmLayout.getLines().size() : _system.getLineCount()); }
 
 void Label::setString(const std::string& text) {
     if (text == _text) return;
@@ -114,8 +112,10 @@ void Label::enableOutline(const Color4B& color, int sizePixels) {
     _style.outlineColor = color;
     _style.outlinePixels = sizePixels;
     if (_bmFont) return;
-    if (resized) relayout(); // the outline widens the box
-    else repaint();
+    if (resized)
+        relayout(); // the outline widens the box
+    else
+        repaint();
 }
 
 void Label::enableShadow(const Color4B& color, const Size& offset, int blurRadius) {
@@ -241,17 +241,20 @@ void Label::drawBMFont(Renderer& renderer, const AffineTransform& transform) {
         const Color4B& sc = _style.shadowColor;
         const Color4B shade = premultiplied(Color3B(sc.r, sc.g, sc.b), std::uint8_t(sc.a * opacity / 255));
         const Vec2 offset = _style.shadowOffset;
-        for (const Vertex& v : _quads) _drawBuffer.push_back({v.position + offset, shade, v.texCoord});
+        for (const Vertex& v : _quads)
+            _drawBuffer.push_back({v.position + offset, shade, v.texCoord});
     }
     const Color4B color = premultiplied(tint, opacity);
-    for (const Vertex& v : _quads) _drawBuffer.push_back({v.position, color, v.texCoord});
+    for (const Vertex& v : _quads)
+        _drawBuffer.push_back({v.position, color, v.texCoord});
 
     const std::size_t quadsPerCall = std::min(kQuadsPerSubmission, _drawBuffer.size() / 4);
     if (_indices.size() < quadsPerCall * 6) {
         _indices.clear();
         for (std::size_t q = 0; q < quadsPerCall; ++q) {
             const auto b = std::uint16_t(q * 4);
-            for (std::uint16_t i : {0, 1, 2, 2, 1, 3}) _indices.push_back(std::uint16_t(b + i));
+            for (std::uint16_t i : {0, 1, 2, 2, 1, 3})
+                _indices.push_back(std::uint16_t(b + i));
         }
     }
     for (std::size_t first = 0; first * 4 < _drawBuffer.size(); first += quadsPerCall) {

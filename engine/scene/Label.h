@@ -34,8 +34,7 @@ public:
     // fontFamily: "Helvetica", "Helvetica-Bold", "Arial", ... or a .ttf/.otf/.ttc file.
     // fontSize in points. dimensions 0 in an axis: that axis fits the text.
     static Label* createWithSystemFont(const std::string& text, const std::string& fontFamily, float fontSize,
-                                       const Size& dimensions = Size(),
-                                       TextHAlignment hAlign = TextHAlignment::Left,
+                                       const Size& dimensions = Size(), TextHAlignment hAlign = TextHAlignment::Left,
                                        TextVAlignment vAlign = TextVAlignment::Top);
     // Null and one error line when the .fnt or its page image is missing or unreadable.
     // maxLineWidth > 0 wraps lines longer than that many points.

@@ -18,7 +18,7 @@ std::uint32_t g_nextArrival = 0;
 
 Scheduler* scheduler() { return Engine::getInstance()->getScheduler(); }
 ActionManager* actionManager() { return Engine::getInstance()->getActionManager(); }
-}
+} // namespace
 
 Node* Node::create() { return createWith<Node>(); }
 
@@ -33,8 +33,10 @@ Node::~Node() {
     // taken first: a dying child may remove a sibling.
     std::vector<Node*> children;
     children.swap(_children);
-    for (Node* child : children) child->_parent = nullptr;
-    for (Node* child : children) child->release();
+    for (Node* child : children)
+        child->_parent = nullptr;
+    for (Node* child : children)
+        child->release();
     Engine* engine = Engine::getInstance();
     engine->getEventDispatcher()->removeEventListenersForTarget(this);
     engine->getScheduler()->unscheduleAllForTarget(this);
@@ -45,10 +47,19 @@ std::size_t Node::liveNodeCount() { return g_liveNodes.load(); }
 
 // --- hierarchy -------------------------------------------------------------------------
 
-void Node::addChild(Node* child) { addChildInternal(child, child ? child->_localZOrder : 0, child ? child->_tag : kInvalidTag, child ? child->_name : std::string()); }
-void Node::addChild(Node* child, int localZOrder) { addChildInternal(child, localZOrder, child ? child->_tag : kInvalidTag, child ? child->_name : std::string()); }
-void Node::addChild(Node* child, int localZOrder, int tag) { addChildInternal(child, localZOrder, tag, child ? child->_name : std::string()); }
-void Node::addChild(Node* child, int localZOrder, const std::string& name) { addChildInternal(child, localZOrder, child ? child->_tag : kInvalidTag, name); }
+void Node::addChild(Node* child) {
+    addChildInternal(child, child ? child->_localZOrder : 0, child ? child->_tag : kInvalidTag,
+                     child ? child->_name : std::string());
+}
+void Node::addChild(Node* child, int localZOrder) {
+    addChildInternal(child, localZOrder, child ? child->_tag : kInvalidTag, child ? child->_name : std::string());
+}
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    addChildInternal(child, localZOrder, tag, child ? child->_name : std::string());
+}
+void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+    addChildInternal(child, localZOrder, child ? child->_tag : kInvalidTag, name);
+}
 
 void Node::addChildInternal(Node* child, int localZOrder, int tag, const std::string& name) {
     QX_ASSERT(child != nullptr, "addChild of null");
@@ -97,7 +108,8 @@ void Node::sortChildrenIfNeeded() {
 
 Scene* Node::getScene() const {
     const Node* n = this;
-    while (n->_parent) n = n->_parent;
+    while (n->_parent)
+        n = n->_parent;
     return const_cast<Scene*>(dynamic_cast<const Scene*>(n));
 }
 
@@ -146,7 +158,8 @@ void Node::removeAllChildrenWithCleanup(bool cleanupChildren) {
         if (cleanupChildren) c->cleanup();
         c->_parent = nullptr;
     }
-    for (Node* c : old) c->release();
+    for (Node* c : old)
+        c->release();
 }
 
 void Node::reorderChild(Node* child, int localZOrder) {
@@ -158,27 +171,57 @@ void Node::reorderChild(Node* child, int localZOrder) {
 }
 
 void Node::setLocalZOrder(int z) {
-    if (_parent) _parent->reorderChild(this, z);
-    else _localZOrder = z;
+    if (_parent)
+        _parent->reorderChild(this, z);
+    else
+        _localZOrder = z;
 }
 
 // --- transform -------------------------------------------------------------------------
 
-void Node::setPosition(const Vec2& position) { _position = position; markTransformDirty(); }
-void Node::setAnchorPoint(const Vec2& anchor) { _anchorPoint = anchor; markTransformDirty(); }
-void Node::setContentSize(const Size& size) { _contentSize = size; markTransformDirty(); }
-void Node::setScale(float scale) { _scaleX = _scaleY = scale; markTransformDirty(); }
-void Node::setScale(float sx, float sy) { _scaleX = sx; _scaleY = sy; markTransformDirty(); }
-void Node::setScaleX(float sx) { _scaleX = sx; markTransformDirty(); }
-void Node::setScaleY(float sy) { _scaleY = sy; markTransformDirty(); }
-void Node::setRotation(float degrees) { _rotation = degrees; markTransformDirty(); }
+void Node::setPosition(const Vec2& position) {
+    _position = position;
+    markTransformDirty();
+}
+void Node::setAnchorPoint(const Vec2& anchor) {
+    _anchorPoint = anchor;
+    markTransformDirty();
+}
+void Node::setContentSize(const Size& size) {
+    _contentSize = size;
+    markTransformDirty();
+}
+void Node::setScale(float scale) {
+    _scaleX = _scaleY = scale;
+    markTransformDirty();
+}
+void Node::setScale(float sx, float sy) {
+    _scaleX = sx;
+    _scaleY = sy;
+    markTransformDirty();
+}
+void Node::setScaleX(float sx) {
+    _scaleX = sx;
+    markTransformDirty();
+}
+void Node::setScaleY(float sy) {
+    _scaleY = sy;
+    markTransformDirty();
+}
+void Node::setRotation(float degrees) {
+    _rotation = degrees;
+    markTransformDirty();
+}
 
 const AffineTransform& Node::getNodeToParentTransform() const {
     if (_transformDirty) {
         // translate(position) * rotate(-rotation: clockwise) * scale * translate(-anchor)
         float rad = degreesToRadians(_rotation);
         float cs = 1, sn = 0;
-        if (_rotation != 0) { cs = std::cos(rad); sn = std::sin(rad); }
+        if (_rotation != 0) {
+            cs = std::cos(rad);
+            sn = std::sin(rad);
+        }
         Vec2 ap = getAnchorPointInPoints();
         AffineTransform t;
         t.a = cs * _scaleX;
@@ -195,14 +238,19 @@ const AffineTransform& Node::getNodeToParentTransform() const {
 
 AffineTransform Node::getNodeToWorldTransform() const {
     AffineTransform t = getNodeToParentTransform();
-    for (const Node* p = _parent; p; p = p->_parent) t = p->getNodeToParentTransform() * t;
+    for (const Node* p = _parent; p; p = p->_parent)
+        t = p->getNodeToParentTransform() * t;
     return t;
 }
 
 Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
 Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
-Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const { return convertToNodeSpace(worldPoint) - getAnchorPointInPoints(); }
-Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const { return convertToWorldSpace(nodePoint + getAnchorPointInPoints()); }
+Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
+    return convertToNodeSpace(worldPoint) - getAnchorPointInPoints();
+}
+Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
+    return convertToWorldSpace(nodePoint + getAnchorPointInPoints());
+}
 
 Rect Node::getBoundingBox() const {
     return getNodeToParentTransform().applyToRect(Rect(0, 0, _contentSize.width, _contentSize.height));
@@ -220,7 +268,8 @@ void Node::setOpacity(std::uint8_t opacity) {
 void Node::updateDisplayedOpacity(std::uint8_t parentOpacity) {
     _displayedOpacity = static_cast<std::uint8_t>(_realOpacity * parentOpacity / 255);
     if (_cascadeOpacity)
-        for (Node* c : _children) c->updateDisplayedOpacity(_displayedOpacity);
+        for (Node* c : _children)
+            c->updateDisplayedOpacity(_displayedOpacity);
 }
 
 void Node::setColor(const Color3B& color) {
@@ -235,21 +284,24 @@ void Node::updateDisplayedColor(const Color3B& parent) {
                               static_cast<std::uint8_t>(_realColor.g * parent.g / 255),
                               static_cast<std::uint8_t>(_realColor.b * parent.b / 255));
     if (_cascadeColor)
-        for (Node* c : _children) c->updateDisplayedColor(_displayedColor);
+        for (Node* c : _children)
+            c->updateDisplayedColor(_displayedColor);
 }
 
 void Node::setCascadeOpacityEnabled(bool enabled) {
     if (_cascadeOpacity == enabled) return;
     _cascadeOpacity = enabled;
     std::uint8_t pass = enabled ? _displayedOpacity : 255;
-    for (Node* c : _children) c->updateDisplayedOpacity(pass);
+    for (Node* c : _children)
+        c->updateDisplayedOpacity(pass);
 }
 
 void Node::setCascadeColorEnabled(bool enabled) {
     if (_cascadeColor == enabled) return;
     _cascadeColor = enabled;
     Color3B pass = enabled ? _displayedColor : Color3B::white();
-    for (Node* c : _children) c->updateDisplayedColor(pass);
+    for (Node* c : _children)
+        c->updateDisplayedColor(pass);
 }
 
 // --- lifecycle -----------------------------------------------------------------------------
@@ -282,7 +334,8 @@ void Node::cleanup() {
     scheduler()->unscheduleAllForTarget(this);
     // A child's cleanup may remove siblings: iterate over a retained copy.
     std::vector<RefPtr<Node>> copy(_children.begin(), _children.end());
-    for (auto& c : copy) c->cleanup();
+    for (auto& c : copy)
+        c->cleanup();
 }
 
 // --- actions ---------------------------------------------------------------------------------
@@ -316,8 +369,8 @@ void Node::schedule(std::function<void(float)> callback, float intervalSeconds, 
     schedule(std::move(callback), intervalSeconds, kRepeatForever, 0.f, key);
 }
 
-void Node::schedule(std::function<void(float)> callback, float intervalSeconds, unsigned repeat,
-                    float delaySeconds, const std::string& key) {
+void Node::schedule(std::function<void(float)> callback, float intervalSeconds, unsigned repeat, float delaySeconds,
+                    const std::string& key) {
     scheduler()->schedule(std::move(callback), this, intervalSeconds, repeat, delaySeconds, !_running || _paused, key);
 }
 
@@ -369,9 +422,11 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
     AffineTransform world = parentTransform * getNodeToParentTransform();
     sortChildrenIfNeeded();
     std::size_t i = 0;
-    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) _children[i]->visit(renderer, world);
+    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i)
+        _children[i]->visit(renderer, world);
     draw(renderer, world);
-    for (; i < _children.size(); ++i) _children[i]->visit(renderer, world);
+    for (; i < _children.size(); ++i)
+        _children[i]->visit(renderer, world);
 }
 
 } // namespace qx

@@ -70,7 +70,9 @@ public:
 
     virtual void setAnchorPoint(const Vec2& anchor);
     const Vec2& getAnchorPoint() const { return _anchorPoint; }
-    Vec2 getAnchorPointInPoints() const { return {_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height}; }
+    Vec2 getAnchorPointInPoints() const {
+        return {_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height};
+    }
     virtual void setContentSize(const Size& size);
     const Size& getContentSize() const { return _contentSize; }
 
@@ -145,8 +147,8 @@ public:
     // Keyed timers (see Scheduler::schedule). They run only while the node runs; a
     // timer scheduled on a node that is not running starts paused.
     void schedule(std::function<void(float)> callback, float intervalSeconds, const std::string& key);
-    void schedule(std::function<void(float)> callback, float intervalSeconds, unsigned repeat,
-                  float delaySeconds, const std::string& key);
+    void schedule(std::function<void(float)> callback, float intervalSeconds, unsigned repeat, float delaySeconds,
+                  const std::string& key);
     void scheduleOnce(std::function<void(float)> callback, float delaySeconds, const std::string& key);
     void unschedule(const std::string& key);
     bool isScheduled(const std::string& key) const;
@@ -181,13 +183,15 @@ protected:
 
     // For T::create: allocates, runs T::init(args...), autoreleases; null when init fails.
     // Works with T's constructor and init protected.
-    template <class T, class... Args>
-    static T* createWith(Args&&... args) {
+    template <class T, class... Args> static T* createWith(Args&&... args) {
         struct Made final : T {
             bool runInit(Args&&... a) { return this->init(std::forward<Args>(a)...); }
         };
         auto* node = new Made();
-        if (!node->runInit(std::forward<Args>(args)...)) { node->release(); return nullptr; }
+        if (!node->runInit(std::forward<Args>(args)...)) {
+            node->release();
+            return nullptr;
+        }
         node->autorelease();
         return node;
     }

@@ -43,7 +43,7 @@ struct ParticleConfig {
     float rotatePerSecond = 0, rotatePerSecondVariance = 0; // degrees/s, + counter-clockwise
     bool additive = false;                                  // blend: additive (ONE, ONE) or normal (premultiplied)
     bool autoRemoveOnFinish = false;                        // remove the system from its parent once it is done
-    float prewarmSeconds = 0;                               // simulated on first entering the stage, so a steady effect starts full
+    float prewarmSeconds = 0; // simulated on first entering the stage, so a steady effect starts full
     // The particle picture: a frame of the SpriteFrameCache (loaded from spriteFrameAtlas when
     // the cache does not have it yet), or an image file through the TextureCache; neither: a
     // plain square in the particle colour.

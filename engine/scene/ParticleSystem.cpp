@@ -177,7 +177,8 @@ void ParticleSystem::onEnter() {
         _prewarmed = true;
         // Capped so that a bad file cannot stall the frame.
         const float step = 1.f / 30.f, seconds = std::min(_config.prewarmSeconds, 60.f);
-        for (float t = 0; t < seconds; t += step) update(step);
+        for (float t = 0; t < seconds; t += step)
+            update(step);
     }
 }
 

@@ -17,14 +17,8 @@ constexpr const char* kLog = "settings";
 
 // The rules compare counters as single-precision floats, so values above 2^24 that differ
 // only in their low bits count as equal.
-template <class A, class B>
-bool greater(A a, B b) {
-    return float(a) > float(b);
-}
-template <class A, class B>
-bool same(A a, B b) {
-    return float(a) == float(b);
-}
+template <class A, class B> bool greater(A a, B b) { return float(a) > float(b); }
+template <class A, class B> bool same(A a, B b) { return float(a) == float(b); }
 
 bool isPlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -181,7 +175,8 @@ void GameSettings::resetLoadedJsonData(const rapidjson::Value* value) {
     if (points != v.MemberEnd() && points->value.IsArray()) {
         const rapidjson::Value& array = points->value;
         const rapidjson::SizeType n = std::min<rapidjson::SizeType>(array.Size(), kSavePointCount);
-        for (rapidjson::SizeType i = 0; i < n; ++i) _savePoints[i] = readSavePoint(array[i]);
+        for (rapidjson::SizeType i = 0; i < n; ++i)
+            _savePoints[i] = readSavePoint(array[i]);
     }
     // After the slots are read, so that a file that a slot still names is kept.
     removeGameDataFile(_continueGameDataFileName, -1);
@@ -215,9 +210,12 @@ bool GameSettings::updateSavePointData(int streak, const savePointData& candidat
         return true;
     }
     int slot = -1;
-    if (winsSlot0(candidate, _savePoints[0])) slot = 0;
-    else if (winsSlot1(candidate, _savePoints[1])) slot = 1;
-    else if (winsSlot2(candidate, _savePoints[2])) slot = 2;
+    if (winsSlot0(candidate, _savePoints[0]))
+        slot = 0;
+    else if (winsSlot1(candidate, _savePoints[1]))
+        slot = 1;
+    else if (winsSlot2(candidate, _savePoints[2]))
+        slot = 2;
     if (slot < 0) return false;
     if (dryRun) return true;
     // Two moments saved within one second share a file name: the old record's file is the
@@ -259,7 +257,8 @@ void GameSettings::removeGameDataFile(const std::string& fileName, int slot) {
     if (trySlot2) {
         const savePointData& s2 = _savePoints[2];
         if (greater(record.ballCnt, s2.ballCnt) ||
-            (same(record.ballCnt, s2.ballCnt) && (greater(record.score, s2.score) || greater(record.perfect, s2.perfect)))) {
+            (same(record.ballCnt, s2.ballCnt) &&
+             (greater(record.score, s2.score) || greater(record.perfect, s2.perfect)))) {
             removeGameDataFile(s2.gameDataFileName, 2);
             _savePoints[2] = record;
             return;

@@ -7,7 +7,7 @@
 namespace qx {
 class Scene;
 class Sprite;
-}
+} // namespace qx
 
 class introScene : public _baseSceneLayer {
 public:

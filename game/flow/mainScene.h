@@ -9,7 +9,7 @@ namespace qx {
 class ColorLayer;
 class ParticleSystem;
 class Scene;
-}
+} // namespace qx
 
 class mainScene : public _baseSceneLayer {
 public:

@@ -16,7 +16,10 @@ public:
     void refresh();
     void setValue(std::int32_t value);
     // Centred on the position (otherwise the pair ends at it).
-    void setCentred(bool centred) { _centred = centred; refresh(); }
+    void setCentred(bool centred) {
+        _centred = centred;
+        refresh();
+    }
     uiFontLabel* getNumberLabel() const { return _number; }
 
 protected:

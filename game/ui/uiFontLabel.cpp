@@ -17,17 +17,25 @@ struct FontType {
 
 FontType fontType(int type) {
     switch (type) {
-    case 1: return {{10, 10, 10}, 0.6f};
-    case 2: return {{240, 240, 240}, 0.36f};
-    case 3: return {{240, 240, 240}, 3.0f};
-    case 4: return {{240, 240, 240}, 0.72f};
-    case 5: return {{250, 130, 0}, 0.3f};
-    case 6: return {{240, 240, 240}, 0.8f};
-    case 7: return {{251, 134, 13}, 0.34f};
-    default: return {{255, 255, 255}, 1.0f};
+    case 1:
+        return {{10, 10, 10}, 0.6f};
+    case 2:
+        return {{240, 240, 240}, 0.36f};
+    case 3:
+        return {{240, 240, 240}, 3.0f};
+    case 4:
+        return {{240, 240, 240}, 0.72f};
+    case 5:
+        return {{250, 130, 0}, 0.3f};
+    case 6:
+        return {{240, 240, 240}, 0.8f};
+    case 7:
+        return {{251, 134, 13}, 0.34f};
+    default:
+        return {{255, 255, 255}, 1.0f};
     }
 }
-}
+} // namespace
 
 uiFontLabel* uiFontLabel::create(int type) { return createWith<uiFontLabel>(type); }
 
@@ -94,8 +102,8 @@ void uiFontLabel::rollTick() {
     _shownValue += _animationStep;
     --_ticksLeft;
     const double target = double(_targetValue);
-    const bool reached = (_animationStep > 0 && _shownValue >= target) || (_animationStep < 0 && _shownValue <= target) ||
-                         _animationStep == 0 || _ticksLeft <= 0;
+    const bool reached = (_animationStep > 0 && _shownValue >= target) ||
+                         (_animationStep < 0 && _shownValue <= target) || _animationStep == 0 || _ticksLeft <= 0;
     if (reached) {
         unschedule(kRollKey);
         _ticksLeft = 0;

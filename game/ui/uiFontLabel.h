@@ -36,7 +36,10 @@ public:
 
     float getBaseScale() const { return _baseScale; }
     void setScale(float scale) override;
-    void setScale(float scaleX, float scaleY) { setScaleX(scaleX); setScaleY(scaleY); }
+    void setScale(float scaleX, float scaleY) {
+        setScaleX(scaleX);
+        setScaleY(scaleY);
+    }
     void setScaleX(float scaleX) override;
     void setScaleY(float scaleY) override;
     float getScale() const { return qx::Node::getScaleX() / _baseScale; }

@@ -39,19 +39,19 @@ namespace qx::desktop {
 class AutoPlayer {
 public:
     struct Options {
-        bool play = true;                     // false: only count turns (a person plays)
-        std::optional<std::uint64_t> turns;   // quit after this many turns (0: at the first aiming)
+        bool play = true;                   // false: only count turns (a person plays)
+        std::optional<std::uint64_t> turns; // quit after this many turns (0: at the first aiming)
     };
     // What a candidate's flight meets first.
     struct Prediction {
         float angleDegrees = 0;
-        int kind = 0;          // spBlockBase::TTYPE of the first block met, 0 for none
+        int kind = 0; // spBlockBase::TTYPE of the first block met, 0 for none
         int number = 0;
-        Vec2 hitPoint;         // where the ball's centre touches it (field points)
-        float blockY = 0;      // the block's y
-        float hitOffset = 0;   // |x of the hit - x of the block|: 0 is a hit on its top
-        bool atTop = false;    // the block stands at or above the top row of numbered blocks
-        bool calm = false;     // the top row is more than two rows below the danger row
+        Vec2 hitPoint;       // where the ball's centre touches it (field points)
+        float blockY = 0;    // the block's y
+        float hitOffset = 0; // |x of the hit - x of the block|: 0 is a hit on its top
+        bool atTop = false;  // the block stands at or above the top row of numbered blocks
+        bool calm = false;   // the top row is more than two rows below the danger row
     };
 
     explicit AutoPlayer(Options options);

@@ -41,9 +41,15 @@ std::string positiveCount(const std::string& name, const std::string& value, std
 const std::vector<Option>& optionTable() {
     static const std::vector<Option> table = {
         {"--headless", "", "no window and no sound device (offscreen GL, silent audio)",
-         [](DesktopOptions& o, const std::string&) { o.headless = true; return std::string(); }},
+         [](DesktopOptions& o, const std::string&) {
+             o.headless = true;
+             return std::string();
+         }},
         {"--no-render", "", "with --headless: no GL context, nothing is drawn",
-         [](DesktopOptions& o, const std::string&) { o.noRender = true; return std::string(); }},
+         [](DesktopOptions& o, const std::string&) {
+             o.noRender = true;
+             return std::string();
+         }},
         {"--frames", "N", "quit after N frames (N >= 1)",
          [](DesktopOptions& o, const std::string& v) {
              std::uint64_t n = 0;
@@ -78,16 +84,23 @@ const std::vector<Option>& optionTable() {
              o.seed = n;
              return std::string();
          }},
-        {"--script", "FILE", "timed input (lines: T tap X Y | T drag X1 Y1 X2 Y2 DUR | T back | T background | T foreground)",
+        {"--script", "FILE",
+         "timed input (lines: T tap X Y | T drag X1 Y1 X2 Y2 DUR | T back | T background | T foreground)",
          [](DesktopOptions& o, const std::string& v) {
              if (v.empty()) return std::string("--script: the path is empty");
              o.scriptPath = v;
              return std::string();
          }},
         {"--demo", "", "show the engine's demonstration scene instead of the game",
-         [](DesktopOptions& o, const std::string&) { o.demo = true; return std::string(); }},
+         [](DesktopOptions& o, const std::string&) {
+             o.demo = true;
+             return std::string();
+         }},
         {"--autoplay", "", "a built-in player plays every turn",
-         [](DesktopOptions& o, const std::string&) { o.autoplay = true; return std::string(); }},
+         [](DesktopOptions& o, const std::string&) {
+             o.autoplay = true;
+             return std::string();
+         }},
         {"--turns", "N", "quit after N turns (0: at the first aiming) or at game over and print a JSON summary",
          [](DesktopOptions& o, const std::string& v) {
              std::uint64_t n = 0;
@@ -143,7 +156,10 @@ Result CommandLine::parse(const std::vector<std::string>& args) {
             return failure(name + " takes no value");
         }
 
-        if (!option->apply) { help = true; continue; }
+        if (!option->apply) {
+            help = true;
+            continue;
+        }
         std::string err = option->apply(result.options, value);
         if (!err.empty()) return failure(err);
     }
@@ -160,7 +176,8 @@ Result CommandLine::parse(const std::vector<std::string>& args) {
 
 Result CommandLine::parse(int argc, const char* const* argv) {
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
     return parse(args);
 }
 
@@ -169,8 +186,10 @@ std::string CommandLine::usage(const std::string& programName) {
     for (const Option& o : optionTable()) {
         std::string left = std::string("  ") + o.name;
         if (o.valueName[0]) left += std::string(" ") + o.valueName;
-        if (left.size() < 22) left.resize(22, ' ');
-        else left += "  ";
+        if (left.size() < 22)
+            left.resize(22, ' ');
+        else
+            left += "  ";
         text += left + o.help + "\n";
     }
     return text;

@@ -32,8 +32,8 @@ namespace {
 
 constexpr const char* kAtlas = "image/game_img.plist";
 constexpr const char* kNumberFont = "fonts/PT_Caption.fnt";
-constexpr float kBlockSize = 76;     // points; box_11 is scaled up to this
-constexpr float kBallScale = 0.6f;     // ball frames are 100 x 100
+constexpr float kBlockSize = 76;   // points; box_11 is scaled up to this
+constexpr float kBallScale = 0.6f; // ball frames are 100 x 100
 constexpr int kMarkerZ = 100;
 
 // Block colours from warm (many hits left) to cool (few), as the game tints its blocks.
@@ -112,8 +112,8 @@ void DemoScene::addBlocks(float top) {
         }
         if (i == 2) block->runAction(RepeatForever::create(RotateBy::create(3.0f, 360)));
         if (i == 4) {
-            block->runAction(RepeatForever::create(Sequence::create(
-                TintTo::create(0.8f, Color3B(170, 110, 246)), TintTo::create(0.8f, kBlockColors[4]))));
+            block->runAction(RepeatForever::create(
+                Sequence::create(TintTo::create(0.8f, Color3B(170, 110, 246)), TintTo::create(0.8f, kBlockColors[4]))));
         }
     }
 
@@ -147,9 +147,8 @@ void DemoScene::addBalls(float y) {
     addChild(runner, 2);
     runner->runAction(RepeatForever::create(Sequence::create(
         EaseSineOut::create(MoveBy::create(0.9f, Vec2(area.width - 160, 0))),
-        JumpBy::create(1.0f, Vec2(-(area.width - 160) / 2, 0), 90, 2),
-        ScaleTo::create(0.2f, kBallScale * 1.7f), ScaleTo::create(0.2f, kBallScale * 1.3f),
-        MoveTo::create(0.6f, home), DelayTime::create(0.3f))));
+        JumpBy::create(1.0f, Vec2(-(area.width - 160) / 2, 0), 90, 2), ScaleTo::create(0.2f, kBallScale * 1.7f),
+        ScaleTo::create(0.2f, kBallScale * 1.3f), MoveTo::create(0.6f, home), DelayTime::create(0.3f))));
 }
 
 void DemoScene::addTouchMarkers() {
@@ -165,7 +164,8 @@ void DemoScene::addTouchMarkers() {
         return true;
     };
     listener->onTouchMoved = [this](Touch* touch, Event*) {
-        if (auto it = _markers.find(touch->getId()); it != _markers.end()) it->second->setPosition(touch->getLocation());
+        if (auto it = _markers.find(touch->getId()); it != _markers.end())
+            it->second->setPosition(touch->getLocation());
     };
     listener->onTouchEnded = [this](Touch* touch, Event*) {
         auto it = _markers.find(touch->getId());

@@ -1,11 +1,11 @@
 #include "platform/desktop/DesktopHost.h"
-#include "platform/desktop/WindowLayout.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/core/View.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenCapture.h"
+#include "platform/desktop/WindowLayout.h"
 #include <GLES2/gl2.h>
 #include <SDL.h>
 #include <algorithm>
@@ -43,9 +43,7 @@ constexpr int kHeadlessWidth = 640, kHeadlessHeight = 1136;
 
 using Clock = std::chrono::steady_clock;
 
-double secondsBetween(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+double secondsBetween(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 // Drivers that give a window nobody can see: without a display SDL falls back to one of
 // them on its own.
@@ -263,10 +261,12 @@ void DesktopHost::cancelTouches() {
     Engine* engine = Engine::getInstance();
     if (_mouseDown) engine->queueTouchCancelled(kMouseTouchId, _mousePosition);
     _mouseDown = false;
-    for (auto& [key, touch] : _fingers) engine->queueTouchCancelled(touch.first, touch.second);
+    for (auto& [key, touch] : _fingers)
+        engine->queueTouchCancelled(touch.first, touch.second);
     _fingers.clear();
     View* view = engine->getView();
-    for (auto& [id, design] : _scriptTouches) engine->queueTouchCancelled(id, view->designToWindow(design));
+    for (auto& [id, design] : _scriptTouches)
+        engine->queueTouchCancelled(id, view->designToWindow(design));
     _scriptTouches.clear();
 }
 
@@ -276,18 +276,24 @@ int DesktopHost::fingerTouchId(std::int64_t device, std::int64_t finger, bool al
     if (!allocate) return -1;
     // The lowest free id, so ids stay small and are reused like a phone's pointer ids.
     int id = kFirstFingerTouchId;
-    for (bool taken = true; taken; ) {
+    for (bool taken = true; taken;) {
         taken = false;
         for (auto& [key, touch] : _fingers)
-            if (touch.first == id) { taken = true; ++id; break; }
+            if (touch.first == id) {
+                taken = true;
+                ++id;
+                break;
+            }
     }
     _fingers[{device, finger}] = {id, Vec2()};
     return id;
 }
 
 void DesktopHost::updateWindowLifecycle() {
-    if (_minimized || !_focused) enterBackground();
-    else enterForeground();
+    if (_minimized || !_focused)
+        enterBackground();
+    else
+        enterForeground();
 }
 
 void DesktopHost::handleWindowEvent(const SDL_Event& event) {
@@ -304,12 +310,25 @@ void DesktopHost::handleWindowEvent(const SDL_Event& event) {
         break;
     }
     switch (event.window.event) {
-    case SDL_WINDOWEVENT_MINIMIZED: _minimized = true; updateWindowLifecycle(); break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        _minimized = true;
+        updateWindowLifecycle();
+        break;
     case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_MAXIMIZED: _minimized = false; updateWindowLifecycle(); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: _focused = false; updateWindowLifecycle(); break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: _focused = true; updateWindowLifecycle(); break;
-    default: break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        _minimized = false;
+        updateWindowLifecycle();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        _focused = false;
+        updateWindowLifecycle();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        _focused = true;
+        updateWindowLifecycle();
+        break;
+    default:
+        break;
     }
 }
 
@@ -386,7 +405,8 @@ void DesktopHost::handleEvent(const SDL_Event& event) {
 
 void DesktopHost::pollEvents() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handleEvent(event);
+    while (SDL_PollEvent(&event))
+        handleEvent(event);
 }
 
 void DesktopHost::playScript(double timeSeconds) {
@@ -395,14 +415,21 @@ void DesktopHost::playScript(double timeSeconds) {
     for (const InputScript::Event& e : _script.update(timeSeconds)) {
         using Type = InputScript::Event::Type;
         switch (e.type) {
-        case Type::Background: enterBackground(); continue;
-        case Type::Foreground: enterForeground(); continue;
-        default: break;
+        case Type::Background:
+            enterBackground();
+            continue;
+        case Type::Foreground:
+            enterForeground();
+            continue;
+        default:
+            break;
         }
         if (_background) continue;
         Vec2 window = view->designToWindow(e.designPoint);
         switch (e.type) {
-        case Type::Back: engine->queueKeyReleased(KeyCode::Back); break;
+        case Type::Back:
+            engine->queueKeyReleased(KeyCode::Back);
+            break;
         case Type::TouchBegan:
             _scriptTouches[e.touchId] = e.designPoint;
             engine->queueTouchBegan(e.touchId, window);
@@ -417,7 +444,8 @@ void DesktopHost::playScript(double timeSeconds) {
             if (!_scriptTouches.erase(e.touchId)) break;
             engine->queueTouchEnded(e.touchId, window);
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }
@@ -485,8 +513,10 @@ int DesktopHost::run() {
         const bool lastFrame = engine->isEnded() || (_options.frames && tick >= *_options.frames);
         if (lastFrame && !_options.screenshotPath.empty()) {
             if (!drawn) {
-                QX_LOG_ERROR("desktop", "cannot write the screenshot '%s': the last frame was not drawn "
-                             "(the program was in the background)", _options.screenshotPath.c_str());
+                QX_LOG_ERROR("desktop",
+                             "cannot write the screenshot '%s': the last frame was not drawn "
+                             "(the program was in the background)",
+                             _options.screenshotPath.c_str());
                 status = 1;
             } else if (!writeScreenshot()) {
                 status = 1;

@@ -21,9 +21,9 @@
 // after the background). --frames counts loop turns, also those spent in the background, so
 // a scripted background cannot keep a run from ending. Unless headless with a fixed step,
 // the loop keeps to Engine::getAnimationInterval when vsync does not.
+#include "engine/base/Types.h"
 #include "platform/desktop/DesktopOptions.h"
 #include "platform/desktop/InputScript.h"
-#include "engine/base/Types.h"
 #include <cstdint>
 #include <functional>
 #include <map>

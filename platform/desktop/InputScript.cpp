@@ -43,7 +43,8 @@ std::string quoted(const std::string& word) { return "'" + escaped(word) + "'"; 
 std::vector<std::string> splitWords(const std::string& line) {
     std::vector<std::string> words;
     std::istringstream in(line);
-    for (std::string w; in >> w;) words.push_back(w);
+    for (std::string w; in >> w;)
+        words.push_back(w);
     return words;
 }
 
@@ -170,8 +171,7 @@ std::vector<InputScript::Event> InputScript::update(double timeSeconds) {
         int id = kFirstTouchId + int(a.command);
         double endAt = c.timeSeconds + c.durationSeconds;
         if (timeSeconds >= endAt) {
-            if (c.kind == Kind::Drag && c.durationSeconds > 0)
-                events.push_back({Event::Type::TouchMoved, id, c.to});
+            if (c.kind == Kind::Drag && c.durationSeconds > 0) events.push_back({Event::Type::TouchMoved, id, c.to});
             events.push_back({Event::Type::TouchEnded, id, c.to});
             a.ended = true;
         } else {
@@ -189,9 +189,15 @@ std::vector<InputScript::Event> InputScript::update(double timeSeconds) {
             events.push_back({Event::Type::TouchBegan, kFirstTouchId + int(_next), c.from});
             _active.push_back({_next, false});
             break;
-        case Kind::Back: events.push_back({Event::Type::Back, 0, {}}); break;
-        case Kind::Background: events.push_back({Event::Type::Background, 0, {}}); break;
-        case Kind::Foreground: events.push_back({Event::Type::Foreground, 0, {}}); break;
+        case Kind::Back:
+            events.push_back({Event::Type::Back, 0, {}});
+            break;
+        case Kind::Background:
+            events.push_back({Event::Type::Background, 0, {}});
+            break;
+        case Kind::Foreground:
+            events.push_back({Event::Type::Foreground, 0, {}});
+            break;
         }
     }
     return events;

@@ -21,17 +21,17 @@ public:
     struct Command {
         double timeSeconds = 0;
         Kind kind = Kind::Back;
-        Vec2 from, to;           // design points (Tap: both the same)
+        Vec2 from, to; // design points (Tap: both the same)
         double durationSeconds = 0;
-        int line = 0;            // 1-based line in the source
+        int line = 0; // 1-based line in the source
     };
 
     // What playback produces, in order.
     struct Event {
         enum class Type { TouchBegan, TouchMoved, TouchEnded, Back, Background, Foreground };
         Type type = Type::Back;
-        int touchId = 0;         // for touches: kFirstTouchId + index of the gesture
-        Vec2 designPoint;        // for touches
+        int touchId = 0;  // for touches: kFirstTouchId + index of the gesture
+        Vec2 designPoint; // for touches
         bool operator==(const Event&) const = default;
     };
 

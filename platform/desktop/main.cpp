@@ -7,6 +7,11 @@
 // 3 when the run ended but did not save everything it played (a stored file present but
 // unreadable stopped saving, or the data folder could not be written; the messages say which
 // file and why, and a last line repeats the first cause).
+#include "engine/base/Random.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/SaveGuard.h"
+#include "game/flow/AppDelegate.h"
 #include "platform/desktop/AutoPlayer.h"
 #include "platform/desktop/CommandLine.h"
 #include "platform/desktop/DataFolderLock.h"
@@ -15,11 +20,6 @@
 #include "platform/desktop/DesktopPlatformBridge.h"
 #include "platform/desktop/EssentialContent.h"
 #include "platform/desktop/InputScript.h"
-#include "engine/base/Random.h"
-#include "engine/core/Engine.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/SaveGuard.h"
-#include "game/flow/AppDelegate.h"
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -61,8 +61,10 @@ int main(int argc, char** argv) {
     }
 
     // A fixed step promises a repeatable run: without --seed the random source starts at 0.
-    if (options.seed) qx::seedRandom(*options.seed);
-    else if (options.fixedDtSeconds) qx::seedRandom(0);
+    if (options.seed)
+        qx::seedRandom(*options.seed);
+    else if (options.fixedDtSeconds)
+        qx::seedRandom(0);
 
     qx::FileUtils* files = qx::FileUtils::getInstance();
     if (!options.dataDir.empty()) {

@@ -37,10 +37,14 @@ TEST(AESKnownAnswers, TheC3KeyAsAPassPhraseIsTheAllZeroKey) {
 TEST(AESKnownAnswers, Sp800_38aEcbAes256ThroughThePassPhrase) {
     // NIST SP 800-38A F.1.5: a 32-byte key without zero bytes passes the key rule unchanged.
     const std::string pass = bytes("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
-    const std::string plain = bytes("6bc1bee22e409f96e93d7e117393172a" "ae2d8a571e03ac9c9eb76fac45af8e51"
-                                    "30c81c46a35ce411e5fbc1191a0a52ef" "f69f2445df4f9b17ad2b417be66c3710");
-    const std::string cipher = "f3eed1bdb5d2a03c064b5a7e3db181f8" "591ccb10d410ed26dc5ba74a31362870"
-                               "b6ed21b99ca6f4f9f153e7b1beafed1d" "23304b7a39f9f3ff067d8d8f9e24ecc7";
+    const std::string plain = bytes("6bc1bee22e409f96e93d7e117393172a"
+                                    "ae2d8a571e03ac9c9eb76fac45af8e51"
+                                    "30c81c46a35ce411e5fbc1191a0a52ef"
+                                    "f69f2445df4f9b17ad2b417be66c3710");
+    const std::string cipher = "f3eed1bdb5d2a03c064b5a7e3db181f8"
+                               "591ccb10d410ed26dc5ba74a31362870"
+                               "b6ed21b99ca6f4f9f153e7b1beafed1d"
+                               "23304b7a39f9f3ff067d8d8f9e24ecc7";
     EXPECT_EQ(AESEncryptWithPassphrase(plain.substr(0, 16), pass), cipher.substr(0, 32));
     EXPECT_EQ(AESEncryptWithPassphrase(plain, pass), cipher);
     EXPECT_EQ(AESEncrypt(plain, pass), cipher);
@@ -97,7 +101,8 @@ TEST(AESScheme, HexDecodingRules) {
     EXPECT_EQ(AESDecrypt(hex + "f", "Passkey"), "hello, world");
     // Upper case digits read like lower case ones.
     std::string upper = hex;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_EQ(AESDecrypt(upper, "Passkey"), "hello, world");
     // A non-hex character counts as the digit 0.
     EXPECT_EQ(AESHexDecode("z1"), "\x01");
@@ -128,8 +133,13 @@ TEST(AESScheme, AWrongKeyGivesOtherTextNotAnError) {
 
 TEST(Base64, Rfc4648VectorsAndRefusedInput) {
     const std::pair<const char*, const char*> vectors[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (auto [plain, encoded] : vectors) {
         EXPECT_EQ(Base64_Enc(plain), encoded);

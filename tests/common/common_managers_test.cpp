@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-using qx::Vec2;
 using qx::ValueMap;
+using qx::Vec2;
 
 namespace {
 
@@ -15,7 +15,8 @@ class MessageBus : public qx::test::EngineTest {
 protected:
     void TearDown() override {
         for (int ch : {-1, 5})
-            for (const void* o : {(const void*)&a, (const void*)&b}) bus->unregistReceiver(ch, o);
+            for (const void* o : {(const void*)&a, (const void*)&b})
+                bus->unregistReceiver(ch, o);
         qx::test::EngineTest::TearDown();
     }
     BroadcastMessageManager* bus = BroadcastMessageManager::getInstance();
@@ -36,7 +37,10 @@ TEST_F(MessageBus, SecondRegistrationReplacesTheFirstAndUnregisterRemovesTheChan
 }
 
 TEST_F(MessageBus, DeliveryGoesToACopySoRemovedReceiversStillGetTheMessage) {
-    bus->registReceiver(&a, [&](int, const ValueMap&) { log.push_back("a"); bus->unregistReceiver(-1, &b); });
+    bus->registReceiver(&a, [&](int, const ValueMap&) {
+        log.push_back("a");
+        bus->unregistReceiver(-1, &b);
+    });
     bus->registReceiver(&b, [&](int, const ValueMap&) { log.push_back("b"); });
     bus->sendMessage(1);
     EXPECT_EQ(log.size(), 2u);
@@ -103,7 +107,11 @@ TEST(GameClock, PausesNestAndSpeedMultiplies) {
 
 TEST(Geometry, AnglesInTheEngineConvention) {
     PointUtil* p = PointUtil::getInstance();
-    struct Case { Vec2 to; float node360; float ccw360; };
+    struct Case {
+        Vec2 to;
+        float node360;
+        float ccw360;
+    };
     const Case cases[] = {{{0, 1}, 0, 90}, {{1, 0}, 90, 0}, {{0, -1}, 180, 270}, {{-1, 0}, 270, 180}, {{1, 1}, 45, 45}};
     for (const Case& c : cases) {
         EXPECT_NEAR(p->getAngle360Node({0, 0}, c.to), c.node360, 1e-4);
@@ -122,18 +130,26 @@ TEST(Geometry, AnglesInTheEngineConvention) {
 
 TEST(Geometry, SegmentAndLineIntersections) {
     PointUtil* p = PointUtil::getInstance();
-    struct Case { Vec2 a, b, c, d; bool segment; bool line; Vec2 at; };
+    struct Case {
+        Vec2 a, b, c, d;
+        bool segment;
+        bool line;
+        Vec2 at;
+    };
     const Case cases[] = {
-        {{0, 0}, {2, 2}, {0, 2}, {2, 0}, true, true, {1, 1}},     // crossing
-        {{0, 0}, {1, 1}, {0, 4}, {4, 0}, false, true, {2, 2}},    // lines meet beyond the first segment
-        {{0, 0}, {2, 0}, {0, 1}, {2, 1}, false, false, {0, 0}},   // parallel
-        {{0, 0}, {2, 0}, {1, 0}, {3, 0}, false, false, {0, 0}},   // collinear overlap
-        {{0, 0}, {2, 0}, {2, 0}, {2, 5}, true, true, {2, 0}},     // touching at an end
+        {{0, 0}, {2, 2}, {0, 2}, {2, 0}, true, true, {1, 1}},   // crossing
+        {{0, 0}, {1, 1}, {0, 4}, {4, 0}, false, true, {2, 2}},  // lines meet beyond the first segment
+        {{0, 0}, {2, 0}, {0, 1}, {2, 1}, false, false, {0, 0}}, // parallel
+        {{0, 0}, {2, 0}, {1, 0}, {3, 0}, false, false, {0, 0}}, // collinear overlap
+        {{0, 0}, {2, 0}, {2, 0}, {2, 5}, true, true, {2, 0}},   // touching at an end
     };
     for (const Case& c : cases) {
         Vec2 out{9, 9};
         EXPECT_EQ(p->GetCrossPoint(out, c.a, c.b, c.c, c.d), c.segment);
-        if (c.segment) { EXPECT_NEAR(out.x, c.at.x, 1e-5); EXPECT_NEAR(out.y, c.at.y, 1e-5); }
+        if (c.segment) {
+            EXPECT_NEAR(out.x, c.at.x, 1e-5);
+            EXPECT_NEAR(out.y, c.at.y, 1e-5);
+        }
         out = {9, 9};
         EXPECT_EQ(p->getIntersectionVec2(out, c.a, c.b, c.c, c.d), c.line);
         EXPECT_NEAR(out.x, c.at.x, 1e-5);

@@ -88,7 +88,7 @@ TEST_F(EncryptedFile, AMissingOrEmptyFileLoadsAsNullWithoutError) {
 TEST_F(EncryptedFile, AnUnreadableFileCarriesTheParseErrorAndIsLoggedOnce) {
     const std::string cases[] = {
         "this is not hex\n",
-        AESEncrypt(R"({"name": "x"})", "another key") + "\n",     // another installation
+        AESEncrypt(R"({"name": "x"})", "another key") + "\n",      // another installation
         AESEncryptWithDevice(R"({"name": "x", "count": )") + "\n", // cut short
         AESEncryptWithDevice(std::string(100000, '[') + std::string(100000, ']')) + "\n",
     };

@@ -114,8 +114,10 @@ TEST(JsonGetters, ANonObjectOrANullNameGivesTheDefault) {
 
 std::string nested(int depth, const char* open = "[", const char* close = "]") {
     std::string s;
-    for (int i = 0; i < depth; ++i) s += open;
-    for (int i = 0; i < depth; ++i) s += close;
+    for (int i = 0; i < depth; ++i)
+        s += open;
+    for (int i = 0; i < depth; ++i)
+        s += close;
     return s;
 }
 
@@ -129,13 +131,16 @@ TEST(JsonParse, RefusesNestingDeeperThanTheLimit) {
     // Far deeper than any stack would survive with a recursive parser.
     EXPECT_FALSE(parseJsonSafely(nested(1000000), doc, &why));
     std::string objects;
-    for (int i = 0; i < 200000; ++i) objects += "{\"a\":";
+    for (int i = 0; i < 200000; ++i)
+        objects += "{\"a\":";
     EXPECT_FALSE(parseJsonSafely(objects, doc));
     // Mixed containers count together.
     std::string mixed;
-    for (int i = 0; i < kJsonMaxDepth; ++i) mixed += i % 2 ? "{\"k\":" : "[";
+    for (int i = 0; i < kJsonMaxDepth; ++i)
+        mixed += i % 2 ? "{\"k\":" : "[";
     mixed += "1";
-    for (int i = kJsonMaxDepth - 1; i >= 0; --i) mixed += i % 2 ? "}" : "]";
+    for (int i = kJsonMaxDepth - 1; i >= 0; --i)
+        mixed += i % 2 ? "}" : "]";
     EXPECT_TRUE(parseJsonSafely(mixed, doc, &why)) << why;
 }
 

@@ -93,8 +93,8 @@ TEST_F(SettingsStore, ValueTextsAreParsedByTheirLeadingNumber) {
         {"99999999999999999999999", false, 9223372036854775807ull, 2147483647, 1e23},
         {"-99999999999999999999999", false, 9223372036854775808ull, -2147483647 - 1, -1e23},
         {"abc", false, 0, 0, 0},
-        {"nan", false, 0, 0, 0},               // no "nan" or "inf" from a text
-        {"1e999", true, 1, 1, 0},              // out of the double range
+        {"nan", false, 0, 0, 0},  // no "nan" or "inf" from a text
+        {"1e999", true, 1, 1, 0}, // out of the double range
         {"+7", false, 7, 7, 7},
     };
     for (const Parsing& c : cases) {

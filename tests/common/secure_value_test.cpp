@@ -7,16 +7,14 @@
 
 namespace {
 
-template <class Holder, class T>
-bool bytesHold(const Holder& h, T plain) {
+template <class Holder, class T> bool bytesHold(const Holder& h, T plain) {
     unsigned char raw[sizeof(Holder)];
     std::memcpy(raw, &h, sizeof raw);
     return memmem(raw, sizeof raw, &plain, sizeof plain) != nullptr;
 }
 
 // Every single-byte change of the holder's storage makes it read as the zero value.
-template <class Holder, class T>
-void expectEveryByteChangeDetected(const Holder& h, T zero) {
+template <class Holder, class T> void expectEveryByteChangeDetected(const Holder& h, T zero) {
     for (std::size_t i = 0; i < sizeof(Holder); ++i) {
         for (unsigned char flip : {0x01, 0x80, 0xff}) {
             Holder copy = h;

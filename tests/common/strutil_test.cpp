@@ -21,13 +21,15 @@ TEST(Formatting, BufferLimitsCutTheResult) {
 }
 
 TEST(Formatting, NumbersAsTable) {
-    struct Case { std::string got, want; };
+    struct Case {
+        std::string got, want;
+    };
     const Case cases[] = {
         {INT2STR(-5), "-5"},
         {INT2STR(4000000000u), "4000000000"},
         {INT2STR(123456789012LL), "123456789012"},
         {INT2STR(18446744073709551615ULL), "18446744073709551615"},
-        {INT2STR(2.5), "2"},  // "%.0f" rounds half to even
+        {INT2STR(2.5), "2"}, // "%.0f" rounds half to even
         {INT2STR(3.5), "4"},
         {INT2COMMASTR(-123), "-123"},
         {INT2COMMASTR(-1234), "-1,234"},
@@ -48,11 +50,14 @@ TEST(Formatting, NumbersAsTable) {
         {StrUtil::toNumberSizeVal(2000), "2K"},
         {StrUtil::toNumberSizeVal(2500000), "2.5M"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want);
 }
 
 TEST(Trimming, AsTable) {
-    struct Case { std::string in, left, right, both; };
+    struct Case {
+        std::string in, left, right, both;
+    };
     const Case cases[] = {
         {"a ", "a ", "a", "a"},
         {"   ", "", "", ""},
@@ -98,16 +103,20 @@ TEST(Searching, PositionsCutsAndPaths) {
 }
 
 TEST(Utf8, ValidAndInvalidForms) {
-    struct Case { std::string text; bool valid; int errorPos; };
+    struct Case {
+        std::string text;
+        bool valid;
+        int errorPos;
+    };
     const Case cases[] = {
         {"plain", true, -1},
-        {"\xD0\x9F\xD1\x80\xD0\xB8", true, -1},          // Cyrillic
-        {"\xE3\x81\x93\xF0\x9F\x98\x80", true, -1},       // kana + emoji
-        {"ab\x80", false, 2},                             // stray continuation
-        {"a\xC3", false, 1},                              // truncated
-        {"a\xE3\x81z", false, 3},                         // bad continuation
-        {"\xED\xA0\x80", false, 0},                       // encoded surrogate
-        {"\xF8\x88\x80\x80\x80", false, 0},               // 5-byte form
+        {"\xD0\x9F\xD1\x80\xD0\xB8", true, -1},     // Cyrillic
+        {"\xE3\x81\x93\xF0\x9F\x98\x80", true, -1}, // kana + emoji
+        {"ab\x80", false, 2},                       // stray continuation
+        {"a\xC3", false, 1},                        // truncated
+        {"a\xE3\x81z", false, 3},                   // bad continuation
+        {"\xED\xA0\x80", false, 0},                 // encoded surrogate
+        {"\xF8\x88\x80\x80\x80", false, 0},         // 5-byte form
     };
     for (const Case& c : cases) {
         int pos = -1;
@@ -127,17 +136,21 @@ TEST(Replacing, ScansOnAfterTheInsertedText) {
 }
 
 TEST(Splitting, TokensWithQuotedFields) {
-    struct Case { std::string text, sep; Strings want; };
+    struct Case {
+        std::string text, sep;
+        Strings want;
+    };
     const Case cases[] = {
         {"", ",", {""}},
         {"a,b,c", ",", {"a", "b", "c"}},
         {"a,,b,", ",", {"a", "", "b", ""}},
         {"\"x,y\",z", ",", {"x,y", "z"}},
         {"\"say \"\"hi\"\"\",2", ",", {"say \"\"hi\"\"", "2"}}, // doubled marks are kept
-        {"k,\"open", ",", {"k", "ope"}},                       // loses its last character
+        {"k,\"open", ",", {"k", "ope"}},                        // loses its last character
         {"a::b::c", "::", {"a", "b", "c"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(StrUtil::getTokens(c.text, c.sep), c.want) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(StrUtil::getTokens(c.text, c.sep), c.want) << c.text;
     EXPECT_EQ(StrUtil::componentsSeparatedByString("a&&b&", "&"), (Strings{"a", "", "b", ""}));
     EXPECT_EQ(StrUtil::componentsSeparatedByString("", "&"), (Strings{""}));
 }
@@ -185,29 +198,31 @@ TEST(UrlEncoding, RoundTripAndEdges) {
     EXPECT_EQ(URLdecode("a+b%26c"), "a b&c");
     EXPECT_EQ(URLencode("-._~AZaz09/\xC3\xA9"), "-._~AZaz09%2f%c3%a9");
     EXPECT_EQ(URLdecode("%2F%2f"), "//");
-    EXPECT_EQ(URLdecode("50%"), "50");     // a lone '%' is dropped
-    EXPECT_EQ(URLdecode("a%4"), "a4");     // fewer than two characters after it
-    EXPECT_EQ(URLdecode("%zz!"), "%zz!");  // not hex: kept as it is
+    EXPECT_EQ(URLdecode("50%"), "50");    // a lone '%' is dropped
+    EXPECT_EQ(URLdecode("a%4"), "a4");    // fewer than two characters after it
+    EXPECT_EQ(URLdecode("%zz!"), "%zz!"); // not hex: kept as it is
     EXPECT_EQ(__url2UniqueName("https://a.b/c/d.png"), "httpsa.bcd.png");
     EXPECT_EQ(from_hex('F'), 15);
     EXPECT_EQ(from_hex('g'), -1);
     EXPECT_EQ(to_hex(10), 'a');
     std::string all;
-    for (int c = 0; c < 256; ++c) all += char(c);
+    for (int c = 0; c < 256; ++c)
+        all += char(c);
     EXPECT_EQ(URLdecode(URLencode(all)), all);
 }
 
 TEST(TimeTexts, SecondsToString) {
-    struct Case { long long seconds; bool flag; const char* want; };
-    const Case cases[] = {
-        {90061, false, "1day 01:01:01"},
-        {59, false, "00:59"},
-        {59, true, "00:00:59"},
-        {3600, false, "01:00:00"},
-        {0, false, "00:00"},
-        {86400 * 3 + 5, true, "3day 00:00:05"},
+    struct Case {
+        long long seconds;
+        bool flag;
+        const char* want;
     };
-    for (const Case& c : cases) EXPECT_EQ(secondsToString(c.seconds, c.flag), c.want) << c.seconds;
+    const Case cases[] = {
+        {90061, false, "1day 01:01:01"}, {59, false, "00:59"}, {59, true, "00:00:59"},
+        {3600, false, "01:00:00"},       {0, false, "00:00"},  {86400 * 3 + 5, true, "3day 00:00:05"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(secondsToString(c.seconds, c.flag), c.want) << c.seconds;
 }
 
 // GMT plus the device's offset, counted once, whatever the process's own zone is.

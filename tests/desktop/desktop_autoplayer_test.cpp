@@ -1,9 +1,9 @@
 // The built-in player against a real play field (renderer off, seeded): it starts a game from
 // the main menu, plays whole turns through queued touches, counts them, ends the engine at the
 // limit and writes a summary that repeats exactly for the same seed.
-#include "platform/desktop/AutoPlayer.h"
 #include "game/spBlockCircle.h"
 #include "game/spBlockMoreBall.h"
+#include "platform/desktop/AutoPlayer.h"
 #include "tests/game/GameFieldFixture.h"
 #include <string>
 #include <utility>
@@ -43,7 +43,8 @@ protected:
     }
     static std::string withoutSeconds(const std::string& line) {
         std::string out;
-        for (const auto& [key, raw] : members(line)) out += key + "=" + (key == "seconds" ? "_" : raw) + ";";
+        for (const auto& [key, raw] : members(line))
+            out += key + "=" + (key == "seconds" ? "_" : raw) + ";";
         return out;
     }
     static long long value(const std::string& line, const std::string& key) {
@@ -59,19 +60,24 @@ TEST_F(AutoPlayerTest, StartsAGameFromTheMenuAndPlaysTheTurnsItWasAskedFor) {
     const std::string line = playTurns(12);
     ASSERT_NE(field(), nullptr) << "the game was started through the menu's touch";
     const auto m = members(line);
-    const std::vector<std::string> keys = {"turns",   "step",     "score",   "best",   "balls",  "perfect",
-                                           "jewels",  "gameover", "resumed", "frames", "seconds"};
+    const std::vector<std::string> keys = {"turns",  "step",     "score",   "best",   "balls",  "perfect",
+                                           "jewels", "gameover", "resumed", "frames", "seconds"};
     ASSERT_EQ(m.size(), keys.size()) << line;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         EXPECT_EQ(m[i].first, keys[i]) << line;
         const std::string& raw = m[i].second;
-        if (keys[i] == "gameover") EXPECT_TRUE(raw == "true" || raw == "false") << raw;
-        else if (keys[i] == "resumed") EXPECT_EQ(raw, "false") << "no save file yet";
-        else EXPECT_EQ(raw.find_first_not_of("0123456789."), std::string::npos) << keys[i] << ": " << raw;
+        if (keys[i] == "gameover")
+            EXPECT_TRUE(raw == "true" || raw == "false") << raw;
+        else if (keys[i] == "resumed")
+            EXPECT_EQ(raw, "false") << "no save file yet";
+        else
+            EXPECT_EQ(raw.find_first_not_of("0123456789."), std::string::npos) << keys[i] << ": " << raw;
     }
     const long long turns = value(line, "turns");
-    if (field()->isGameOver()) EXPECT_LE(turns, 12);
-    else EXPECT_EQ(turns, 12);
+    if (field()->isGameOver())
+        EXPECT_LE(turns, 12);
+    else
+        EXPECT_EQ(turns, 12);
     // Two rows before the first turn, one more per turn.
     EXPECT_EQ(value(line, "step"), turns + 2);
     EXPECT_EQ(std::uint64_t(value(line, "score")), field()->getGameRecord().score);
@@ -105,7 +111,8 @@ TEST_F(AutoPlayerTest, WithoutALimitItOnlyCountsAndNeverEnds) {
 // top; other items only when no numbered block can be reached; ties nearest straight down.
 TEST_F(AutoPlayerTest, TheOrderOfTheAimingRule) {
     using P = AutoPlayer::Prediction;
-    auto make = [](float angle, int kind, int number, float y, float offset = 0, bool atTop = false, bool calm = false) {
+    auto make = [](float angle, int kind, int number, float y, float offset = 0, bool atTop = false,
+                   bool calm = false) {
         P p;
         p.angleDegrees = angle;
         p.kind = kind;

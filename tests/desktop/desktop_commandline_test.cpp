@@ -10,8 +10,11 @@ std::vector<std::string> words(const std::string& line) {
     std::vector<std::string> out;
     std::string w;
     for (char c : line) {
-        if (c == ' ') { if (!w.empty()) out.push_back(w); w.clear(); }
-        else w += c;
+        if (c == ' ') {
+            if (!w.empty()) out.push_back(w);
+            w.clear();
+        } else
+            w += c;
     }
     if (!w.empty()) out.push_back(w);
     return out;

@@ -1,12 +1,12 @@
 // The host's translation of SDL events into engine input and lifecycle, fed with synthetic
 // SDL events (headless, no GL) and observed through engine listeners.
-#include "platform/desktop/DesktopHost.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListener.h"
 #include "engine/core/Touch.h"
 #include "engine/scene/Scene.h"
+#include "platform/desktop/DesktopHost.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -37,7 +37,10 @@ protected:
         Engine* engine = Engine::getInstance();
         engine->runWithScene(Scene::create());
         auto* touches = EventListenerTouchOneByOne::create();
-        touches->onTouchBegan = [this](Touch* t, Event*) { record("began", t); return true; };
+        touches->onTouchBegan = [this](Touch* t, Event*) {
+            record("began", t);
+            return true;
+        };
         touches->onTouchMoved = [this](Touch* t, Event*) { record("moved", t); };
         touches->onTouchEnded = [this](Touch* t, Event*) { record("ended", t); };
         touches->onTouchCancelled = [this](Touch* t, Event*) { record("cancelled", t); };
@@ -149,8 +152,7 @@ TEST_F(HostEvents, FingersGetSmallIdsThatAreReusedAfterRelease) {
     finger(SDL_FINGERUP, 900, 0, 0);
     finger(SDL_FINGERDOWN, 902, 0.25f, 0.5f);
     finger(SDL_FINGERUP, 777, 0.3f, 0.3f); // never went down
-    EXPECT_EQ(frame(), (Log{"began 1 0,1136", "began 2 640,0", "moved 2 320,0", "ended 1 0,1136",
-                            "began 1 160,568"}));
+    EXPECT_EQ(frame(), (Log{"began 1 0,1136", "began 2 640,0", "moved 2 320,0", "ended 1 0,1136", "began 1 160,568"}));
 }
 
 TEST_F(HostEvents, EscapeBackspaceAndAcBackReleasedAreTheBackKey) {

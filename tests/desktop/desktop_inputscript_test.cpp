@@ -1,5 +1,4 @@
 #include "platform/desktop/InputScript.h"
-#include <gtest/gtest.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,14 +24,13 @@ InputScript parsed(const std::string& text) {
 } // namespace
 
 TEST(InputScriptParse, ReadsEveryCommandSkippingCommentsAndBlankLines) {
-    InputScript s = parsed(
-        "# a comment line\n"
-        "\n"
-        "0 tap 320 568\n"
-        "  0.5\tdrag 10 20 300 400 0.25   # trailing comment\n"
-        "1 back\r\n"
-        "1 background\n"
-        "2.5e0 foreground\n");
+    InputScript s = parsed("# a comment line\n"
+                           "\n"
+                           "0 tap 320 568\n"
+                           "  0.5\tdrag 10 20 300 400 0.25   # trailing comment\n"
+                           "1 back\r\n"
+                           "1 background\n"
+                           "2.5e0 foreground\n");
     const auto& c = s.getCommands();
     ASSERT_EQ(c.size(), 5u);
     EXPECT_EQ(c[0].kind, Kind::Tap);
@@ -186,13 +184,12 @@ TEST(InputScriptPlay, DragMovesAlongTheLineEveryFrameAndEndsAtItsEnd) {
 }
 
 TEST(InputScriptPlay, LateFramesStartEverythingDueInOrderAndOverlappingGesturesHaveTheirOwnIds) {
-    InputScript s = parsed(
-        "0 drag 0 0 10 0 0.5\n"
-        "0.1 tap 5 5\n"
-        "0.2 back\n"
-        "0.3 background\n"
-        "0.4 foreground\n"
-        "9 back\n");
+    InputScript s = parsed("0 drag 0 0 10 0 0.5\n"
+                           "0.1 tap 5 5\n"
+                           "0.2 back\n"
+                           "0.3 background\n"
+                           "0.4 foreground\n"
+                           "9 back\n");
     auto e = s.update(0.0);
     ASSERT_EQ(e.size(), 1u);
     EXPECT_EQ(e[0].touchId, kId);

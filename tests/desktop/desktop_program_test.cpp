@@ -1,14 +1,12 @@
 // Runs the quillix program itself, headless: exit statuses and messages, the screenshot, and
 // scripted input seen in the picture.
-#include <gtest/gtest.h>
-#include <stb_image.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <sstream>
+#include <stb_image.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -33,7 +31,8 @@ std::string readFile(const fs::path& path) {
 
 std::string quoted(const std::string& s) {
     std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
 
@@ -91,7 +90,7 @@ protected:
     Picture shot(const std::string& name, int frames, const std::string& extra = "") {
         fs::path png = dir / name;
         ProgramRun r = run("--headless --fixed-dt 0.016667 --frames " + std::to_string(frames) + " --screenshot " +
-                    quoted(png.string()) + " " + extra);
+                           quoted(png.string()) + " " + extra);
         EXPECT_EQ(r.status, 0) << r.err;
         Picture pic;
         int n = 0;
@@ -115,9 +114,11 @@ TEST_F(QuillixProgram, ScreenshotIsAVariedPictureAndTheSameEveryRun) {
     ASSERT_EQ(a.height, 1136);
     std::map<std::uint32_t, std::size_t> colours;
     for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) ++colours[a.at(x, y)];
+        for (int x = 0; x < a.width; ++x)
+            ++colours[a.at(x, y)];
     std::size_t mostCommon = 0;
-    for (auto& [c, n] : colours) mostCommon = std::max(mostCommon, n);
+    for (auto& [c, n] : colours)
+        mostCommon = std::max(mostCommon, n);
     EXPECT_GT(colours.size(), 64u) << "too few colours for sprites, text and a panel";
     EXPECT_LT(mostCommon, std::size_t(a.width) * a.height * 9 / 10) << "mostly one colour";
 
@@ -171,7 +172,8 @@ TEST_F(QuillixProgram, GameStartsOnTheSplashThenShowsTheMainScene) {
     ASSERT_EQ(h, splash.height);
     long long diff = 0;
     for (std::size_t i = 0; i < splash.rgba.size(); i += 4)
-        for (int c = 0; c < 3; ++c) diff += std::abs(int(splash.rgba[i + c]) - int(file[i + c]));
+        for (int c = 0; c < 3; ++c)
+            diff += std::abs(int(splash.rgba[i + c]) - int(file[i + c]));
     stbi_image_free(file);
     EXPECT_LT(diff / (w * h * 3), 3) << "the first frames show the splash picture";
 
@@ -182,8 +184,10 @@ TEST_F(QuillixProgram, GameStartsOnTheSplashThenShowsTheMainScene) {
         for (int x = 0; x < main.width; ++x) {
             std::uint32_t p = main.at(x, y);
             int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-            if (std::max({r, g, b}) <= 40) ++dark;
-            else if (b > r + 8) ++lit; // the particles are blue to violet
+            if (std::max({r, g, b}) <= 40)
+                ++dark;
+            else if (b > r + 8)
+                ++lit; // the particles are blue to violet
         }
     const std::size_t all = std::size_t(main.width) * main.height;
     EXPECT_GT(dark, all / 2) << "mostly the dark background";
@@ -252,8 +256,8 @@ TEST_F(QuillixProgram, ExitStatusesAndMessages) {
         {"--headless --no-render --autoplay --turns 1 --fixed-dt 5e-324", 2, "--fixed-dt: '5e-324'"},
         {"--headless --frames 2 --fixed-dt 0.1 --screenshot " + quoted((dir / "no/such/dir/x.png").string()), 1,
          "screenshot"},
-        {"--headless --frames 10 --fixed-dt 0.1 --screenshot " + quoted((dir / "hidden.png").string()) +
-             " --script " + quoted(write("away.txt", "0.5 background\n").string()),
+        {"--headless --frames 10 --fixed-dt 0.1 --screenshot " + quoted((dir / "hidden.png").string()) + " --script " +
+             quoted(write("away.txt", "0.5 background\n").string()),
          1, "not drawn"},
     };
     for (const Case& c : cases) {

@@ -12,12 +12,12 @@
 #include "_common/JsonUtil.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefaults.h"
-#include <gtest/gtest.h>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <optional>
 #include <random>
 #include <spawn.h>
@@ -68,10 +68,11 @@ protected:
     }
 
     std::vector<std::string> args(const std::string& extra, unsigned seed) const {
-        std::vector<std::string> a = {QUILLIX_EXE, "--headless", "--no-render", "--autoplay", "--fixed-dt", "0.016667",
-                                      "--seed", std::to_string(seed), "--data-dir", data.string()};
+        std::vector<std::string> a = {QUILLIX_EXE, "--headless", "--no-render",        "--autoplay", "--fixed-dt",
+                                      "0.016667",  "--seed",     std::to_string(seed), "--data-dir", data.string()};
         std::istringstream words(extra);
-        for (std::string w; words >> w;) a.push_back(w);
+        for (std::string w; words >> w;)
+            a.push_back(w);
         return a;
     }
     // Starts the program with stdout to out; its pid, or -1.
@@ -81,7 +82,8 @@ protected:
         posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&files, 2, (root / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         std::vector<char*> argv;
-        for (const std::string& s : a) argv.push_back(const_cast<char*>(s.c_str()));
+        for (const std::string& s : a)
+            argv.push_back(const_cast<char*>(s.c_str()));
         argv.push_back(nullptr);
         pid_t pid = -1;
         if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) pid = -1;

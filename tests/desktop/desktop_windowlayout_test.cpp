@@ -1,5 +1,5 @@
-#include "platform/desktop/WindowLayout.h"
 #include "engine/core/View.h"
+#include "platform/desktop/WindowLayout.h"
 #include <gtest/gtest.h>
 
 using qx::Size;
@@ -12,7 +12,7 @@ TEST(WindowLayout, DefaultWindowIsNinetyPercentOfTheUsableHeightInPortraitAspect
         Size usable, expected;
     };
     const Case cases[] = {
-        {{1920, 1050}, {532, 945}},  // 945 * 640 / 1136 = 532.4
+        {{1920, 1050}, {532, 945}}, // 945 * 640 / 1136 = 532.4
         {{2560, 1400}, {710, 1260}},
         // A narrow usable area limits the width; the height follows the aspect.
         {{400, 1900}, {400, 710}},
@@ -29,11 +29,10 @@ TEST(WindowLayout, DesignResolutionIs640WideAndFollowsTheAspectWithinLimits) {
         Size window, expected;
     };
     const Case cases[] = {
-        {{640, 1136}, {640, 1136}},
-        {{532, 945}, {640, 1137}},   // rounded: 640 * 945 / 532 = 1136.8
-        {{320, 640}, {640, 1280}},   // taller than the reference
-        {{500, 2000}, {640, 2048}},  // capped
-        {{1136, 640}, {640, 1136}},  // wider: the reference height, bars at the sides
+        {{640, 1136}, {640, 1136}}, {{532, 945}, {640, 1137}}, // rounded: 640 * 945 / 532 = 1136.8
+        {{320, 640}, {640, 1280}},                             // taller than the reference
+        {{500, 2000}, {640, 2048}},                            // capped
+        {{1136, 640}, {640, 1136}},                            // wider: the reference height, bars at the sides
         {{0, 0}, {640, 1136}},
     };
     for (const Case& c : cases) {

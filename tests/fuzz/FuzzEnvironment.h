@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <rapidjson/document.h>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace fuzz {
@@ -40,12 +40,12 @@ inline void setUp() {
 }
 
 // A failed property: say which, and abort, so that libFuzzer keeps the input.
-#define FUZZ_CHECK(cond)                                                             \
-    do {                                                                             \
-        if (!(cond)) {                                                               \
-            std::fprintf(stderr, "property failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
-            std::abort();                                                            \
-        }                                                                            \
+#define FUZZ_CHECK(cond)                                                                                               \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            std::fprintf(stderr, "property failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__);                          \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (0)
 
 // Equal documents, doubles within a few units in the last place: RapidJSON's default double
@@ -71,7 +71,8 @@ inline bool sameJson(const rapidjson::Value& a, const rapidjson::Value& b) {
         return true;
     }
     if (a.IsString())
-        return std::string_view(a.GetString(), a.GetStringLength()) == std::string_view(b.GetString(), b.GetStringLength());
+        return std::string_view(a.GetString(), a.GetStringLength()) ==
+               std::string_view(b.GetString(), b.GetStringLength());
     if (a.IsNumber()) return a == b;
     return a.IsBool() ? a.GetBool() == b.GetBool() : true;
 }

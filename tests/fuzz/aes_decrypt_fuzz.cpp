@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view block = text.substr(b, 16);
         expected.append(block.substr(0, block.find('\0')));
     }
-    while (endsInWhiteSpace(expected)) expected.pop_back();
+    while (endsInWhiteSpace(expected))
+        expected.pop_back();
     FUZZ_CHECK(AESDecrypt(hex, pass) == expected);
     FUZZ_CHECK(Base64_Dec(Base64_Enc(text)) == text);
     return 0;

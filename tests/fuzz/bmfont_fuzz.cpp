@@ -1,8 +1,8 @@
 // Hostile .fnt text through BMFont::createFromText: null or a font whose every glyph and
 // kerning lookup is safe, with a page size and line height that are not negative.
-#include "engine/render/BMFont.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefPtr.h"
+#include "engine/render/BMFont.h"
 #include "tests/fuzz/FuzzEnvironment.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

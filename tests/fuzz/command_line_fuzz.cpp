@@ -15,14 +15,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> args(1);
     for (std::size_t i = 0; i < size; ++i) {
-        if (data[i] == 0) args.emplace_back();
-        else args.back() += char(data[i]);
+        if (data[i] == 0)
+            args.emplace_back();
+        else
+            args.back() += char(data[i]);
     }
     if (size == 0) args.clear();
     const CommandLine::Result r = CommandLine::parse(args);
     switch (r.status) {
-    case CommandLine::Status::Error: FUZZ_CHECK(!r.error.empty()); break;
-    case CommandLine::Status::Help: FUZZ_CHECK(r.error.empty()); break;
+    case CommandLine::Status::Error:
+        FUZZ_CHECK(!r.error.empty());
+        break;
+    case CommandLine::Status::Help:
+        FUZZ_CHECK(r.error.empty());
+        break;
     case CommandLine::Status::Run: {
         const DesktopOptions& o = r.options;
         FUZZ_CHECK(r.error.empty());

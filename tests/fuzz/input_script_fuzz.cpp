@@ -17,12 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     if (!script.parse(text, error)) {
         FUZZ_CHECK(error.rfind("line ", 0) == 0);
-        for (char c : error) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f);
+        for (char c : error)
+            FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f);
         FUZZ_CHECK(script.getCommands().empty());
         return 0;
     }
     const auto& commands = script.getCommands();
-    for (std::size_t i = 1; i < commands.size(); ++i) FUZZ_CHECK(commands[i - 1].timeSeconds <= commands[i].timeSeconds);
+    for (std::size_t i = 1; i < commands.size(); ++i)
+        FUZZ_CHECK(commands[i - 1].timeSeconds <= commands[i].timeSeconds);
     // Frames of 1/60 s up to the last command's end, then one more; a bounded number of steps
     // even for huge times (the clock jumps to each command's start when idle).
     std::map<int, int> down; // touch id -> 1 while down

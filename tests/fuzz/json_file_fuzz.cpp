@@ -40,8 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = fuzz::scratchFolder() + "/input.dat";
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        if (data[0] % 2) out << AESEncryptWithDevice(rest) << '\n';
-        else out << rest;
+        if (data[0] % 2)
+            out << AESEncryptWithDevice(rest) << '\n';
+        else
+            out << rest;
     }
     Reader reader;
     rapidjson::Document& doc = reader.load(path);

@@ -3,8 +3,8 @@
 #include "_common/JsonUtil.h"
 #include "_common/NumberText.h"
 #include "tests/fuzz/FuzzEnvironment.h"
-#include <rapidjson/writer.h>
 #include <cmath>
+#include <rapidjson/writer.h>
 #include <vector>
 
 namespace {
@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     pending.push_back(&it->value);
                 }
             } else if (v->IsArray()) {
-                for (auto it = v->Begin(); it != v->End(); ++it) pending.push_back(&*it);
+                for (auto it = v->Begin(); it != v->End(); ++it)
+                    pending.push_back(&*it);
             }
         }
         // What was read writes back to text that reads the same.

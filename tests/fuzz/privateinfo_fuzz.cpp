@@ -40,8 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     {
         std::ofstream out(privateInfo::getFilePath(), std::ios::binary | std::ios::trunc);
-        if (data[0] % 2) out << AESEncryptWithDevice(rest) << '\n';
-        else out << rest;
+        if (data[0] % 2)
+            out << AESEncryptWithDevice(rest) << '\n';
+        else
+            out << rest;
     }
     GameSettings& s = settings();
     s.resetSettingsToDefaults();
@@ -53,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(s.getInitBallCnt() >= 1);
     FUZZ_CHECK(s.getPlaySpeed() >= 1.0 && s.getPlaySpeed() <= 2.0);
     FUZZ_CHECK(s.getSavePointIdx() >= -1 && s.getSavePointIdx() < GameSettings::kSavePointCount);
-    FUZZ_CHECK(s.getMaxParticleCnt() >= GameSettings::kMinParticleCnt && s.getMaxParticleCnt() <= GameSettings::kMaxParticleCnt);
+    FUZZ_CHECK(s.getMaxParticleCnt() >= GameSettings::kMinParticleCnt &&
+               s.getMaxParticleCnt() <= GameSettings::kMaxParticleCnt);
     for (const std::string& name : {s.getCurGameDataFileName(), s.getContinueGameDataFileName()})
         FUZZ_CHECK(name.find('/') == std::string::npos);
 

@@ -56,8 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = gm->getGameDataFullPath("20260101000000.dat");
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        if (data[0] % 2) out << AESEncrypt(rest, CipherKeys::getAppEncKey()) << '\n';
-        else out << rest;
+        if (data[0] % 2)
+            out << AESEncrypt(rest, CipherKeys::getAppEncKey()) << '\n';
+        else
+            out << rest;
     }
     if (gm->getCurScene() != SCENE_MAIN) gm->changeScene(SCENE_MAIN, false);
     qx::AutoreleasePool::drain();
@@ -77,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 FUZZ_CHECK(spBlockBase::_blockList[i]->getTargetPosition().distance(
                                spBlockBase::_blockList[j]->getTargetPosition()) >= gameSaveFile::kMinSavedBlockSpacing);
     }
-    for (int frame = 0; frame < 3; ++frame) qx::Engine::getInstance()->stepFrame(1.f / 60.f);
+    for (int frame = 0; frame < 3; ++frame)
+        qx::Engine::getInstance()->stepFrame(1.f / 60.f);
     qx::Engine::getInstance()->reset();
     qx::AutoreleasePool::drain();
     return 0;

@@ -19,8 +19,10 @@ std::vector<std::string> frameNames(const std::string& text) {
     pugi::xml_document doc;
     if (!doc.load_buffer(text.data(), text.size())) return names;
     for (pugi::xml_node dict : doc.child("plist").child("dict").children("dict"))
-        for (pugi::xml_node key = dict.child("key"); key; key = key.next_sibling("key")) names.push_back(key.child_value());
-    for (pugi::xml_node key : doc.child("plist").child("dict").children("key")) names.push_back(key.child_value());
+        for (pugi::xml_node key = dict.child("key"); key; key = key.next_sibling("key"))
+            names.push_back(key.child_value());
+    for (pugi::xml_node key : doc.child("plist").child("dict").children("key"))
+        names.push_back(key.child_value());
     return names;
 }
 

@@ -76,7 +76,7 @@ TEST_F(BallTest, OnlyTheLastCountedBallEndsTheTurnAndOnlyOnce) {
     }
     ASSERT_EQ(spBall::_ballList.size(), 3u);
     field()->addChild(spBall::create(-1, false)); // a picture ball is never listed
-    step(); // only the field holds them now
+    step();                                       // only the field holds them now
     EXPECT_EQ(spBall::_ballList.size(), 3u);
     ASSERT_TRUE(field()->isTurnEndArmed());
     const std::size_t actions = field()->getNumberOfRunningActions();

@@ -22,7 +22,8 @@ void countTree(Node* node, PhysicsWorld* world, TreeCount& out) {
     ++out.nodes;
     if (auto* progress = dynamic_cast<RadialProgress*>(node); progress && progress->getSprite()) ++out.nodes;
     if (PhysicsBody* body = node->getPhysicsBody(); body && body->getWorld() == world) ++out.bodies;
-    for (Node* child : node->getChildren()) countTree(child, world, out);
+    for (Node* child : node->getChildren())
+        countTree(child, world, out);
 }
 
 class FieldLeakTest : public GameFieldTest {};
@@ -39,8 +40,8 @@ TEST_F(FieldLeakTest, TwoHundredTurnsLeaveNoNodeOrBodyBehind) {
     int turns = 0, games = 1;
     float angle = 100;
     while (turns < 200) {
-        ASSERT_TRUE(runUntil([] { return gm()->getCurScene() == SCENE_GAMEOVER || (field() && field()->isAiming()); },
-                             60 * 60))
+        ASSERT_TRUE(
+            runUntil([] { return gm()->getCurScene() == SCENE_GAMEOVER || (field() && field()->isAiming()); }, 60 * 60))
             << "turn " << turns;
         if (gm()->getCurScene() == SCENE_GAMEOVER) {
             gm()->gameRestart();
@@ -54,7 +55,8 @@ TEST_F(FieldLeakTest, TwoHundredTurnsLeaveNoNodeOrBodyBehind) {
         ASSERT_EQ(world->getAllBodies().size(), tree.bodies) << "turn " << turns << ": a body without its node";
         ASSERT_TRUE(spBall::_ballList.empty());
         std::size_t listedInTree = 0;
-        for (spBlockBase* b : spBlockBase::_blockList) listedInTree += b->getParent() != nullptr;
+        for (spBlockBase* b : spBlockBase::_blockList)
+            listedInTree += b->getParent() != nullptr;
         ASSERT_EQ(listedInTree, spBlockBase::_blockList.size()) << "listed blocks stand on the field";
 
         const float a = angle * 3.14159265f / 180;

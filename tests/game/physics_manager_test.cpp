@@ -34,8 +34,7 @@ protected:
         ball->getPhysicsBody()->setVelocity(velocity);
         return ball;
     }
-    template <class T>
-    T* addBlock(T* block) {
+    template <class T> T* addBlock(T* block) {
         layer()->addChild(block, 100);
         return block;
     }
@@ -97,9 +96,12 @@ TEST_F(PhysicsManagerTest, WallsAreStaticBoxesWithTheirInnerEdgesAtTheScreenBord
             maxX = std::max(maxX, c.x + p.x);
             minY = std::min(minY, c.y + p.y);
         }
-        if (maxX <= 1) left = maxX;                      // the left wall's inner edge
-        else if (minX >= W - 1) right = minX;            // the right wall's
-        else top = minY;                                 // the top wall's lower edge
+        if (maxX <= 1)
+            left = maxX; // the left wall's inner edge
+        else if (minX >= W - 1)
+            right = minX; // the right wall's
+        else
+            top = minY; // the top wall's lower edge
     }
     EXPECT_EQ(walls, 3) << "left, right and top; no floor";
     EXPECT_NEAR(left, 0, 0.01);
@@ -133,15 +135,19 @@ TEST_F(PhysicsManagerTest, EveryBlockKindHasTheBodyOfTheTable) {
         EXPECT_EQ(body->getContactTestBitmask(), 6u);
         EXPECT_EQ(body->getFirstShape()->getMaterial(), physicsManager::getPhysicsMaterialWithBlock());
         EXPECT_EQ(body->getFirstShape()->getKind(), r.kind);
-        if (r.kind == PhysicsShape::Kind::Circle) EXPECT_FLOAT_EQ(body->getFirstShape()->getRadius(), r.radius);
-        else EXPECT_EQ(body->getFirstShape()->getPoints().size(), r.points);
+        if (r.kind == PhysicsShape::Kind::Circle)
+            EXPECT_FLOAT_EQ(body->getFirstShape()->getRadius(), r.radius);
+        else
+            EXPECT_EQ(body->getFirstShape()->getPoints().size(), r.points);
     }
     // The box is 90 x 90; the triangle has the given corners and its node is scaled after.
     float extent = 0;
-    for (const Vec2& p : rows[1].block->getPhysicsBody()->getFirstShape()->getPoints()) extent = std::max(extent, std::fabs(p.x));
+    for (const Vec2& p : rows[1].block->getPhysicsBody()->getFirstShape()->getPoints())
+        extent = std::max(extent, std::fabs(p.x));
     EXPECT_FLOAT_EQ(extent, 45.f);
     float top = 0;
-    for (const Vec2& p : rows[2].block->getPhysicsBody()->getFirstShape()->getPoints()) top = std::max(top, p.y);
+    for (const Vec2& p : rows[2].block->getPhysicsBody()->getFirstShape()->getPoints())
+        top = std::max(top, p.y);
     EXPECT_FLOAT_EQ(top, 69.f);
     EXPECT_FLOAT_EQ(rows[2].block->getScale(), 0.9333333f);
     // The button's bomb has none.

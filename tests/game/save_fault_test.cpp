@@ -29,11 +29,11 @@ std::string readAll(const std::string& path) {
 
 struct Fault {
     std::string what;
-    int file;              // which write of the turn end: 0 the game file, 1 the settings file, -1 every one
-    Step step;             // the failing step (without shortBytes)
-    int errorNumber;       // 0: none
+    int file;               // which write of the turn end: 0 the game file, 1 the settings file, -1 every one
+    Step step;              // the failing step (without shortBytes)
+    int errorNumber;        // 0: none
     std::size_t shortBytes; // > 0: every write() call is cut to this; with errorNumber the second one fails
-    bool turnSaved;        // the faulted turn is what the next start continues
+    bool turnSaved;         // the faulted turn is what the next start continues
 };
 
 std::vector<Fault> faults() {
@@ -122,8 +122,10 @@ TEST_F(SaveFaultTest, AFailedSaveKeepsTheLastSavedTurnForTheNextStart) {
             if (c.file >= 0 && file != c.file) return f;
             if (c.shortBytes) {
                 if (step != Step::Write) return f;
-                if (c.errorNumber && ++writes > 1) f.errorNumber = c.errorNumber;
-                else f.maxBytes = c.shortBytes;
+                if (c.errorNumber && ++writes > 1)
+                    f.errorNumber = c.errorNumber;
+                else
+                    f.maxBytes = c.shortBytes;
             } else if (step == c.step) {
                 f.errorNumber = c.errorNumber;
             }
@@ -134,7 +136,8 @@ TEST_F(SaveFaultTest, AFailedSaveKeepsTheLastSavedTurnForTheNextStart) {
             ASSERT_TRUE(endTurn());
             SafeFileWriter::setFaultHookForTesting({});
             int gameLines = 0;
-            for (const std::string& line : log.lines()) gameLines += line.starts_with("[game] ");
+            for (const std::string& line : log.lines())
+                gameLines += line.starts_with("[game] ");
             const bool gameFails = c.file != 1 && !c.turnSaved;
             const bool settingsFail = c.file != 0;
             EXPECT_EQ(gameLines, gameFails ? 1 : 0) << ::testing::PrintToString(log.lines());

@@ -21,12 +21,18 @@ constexpr std::size_t kMaxRequestBody = 16 * 1024 * 1024;
 
 const char* reasonPhrase(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -95,7 +101,8 @@ void LocalHttpServer::stop() {
         _stopping = true;
         // Wakes accept() and every blocked read or write.
         ::shutdown(_listenFd, SHUT_RDWR);
-        for (int fd : _openFds) ::shutdown(fd, SHUT_RDWR);
+        for (int fd : _openFds)
+            ::shutdown(fd, SHUT_RDWR);
     }
     _stopped.notify_all();
     if (_acceptThread.joinable()) _acceptThread.join();
@@ -104,7 +111,8 @@ void LocalHttpServer::stop() {
         std::lock_guard lock(_mutex);
         threads.swap(_connectionThreads);
     }
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     ::close(_listenFd);
     _listenFd = -1;
 }
@@ -194,8 +202,10 @@ void LocalHttpServer::serve(int fd) {
         if (length > kMaxRequestBody) ok = false;
         while (ok && request.body.size() < length) {
             long n = readSome(buffer, sizeof buffer);
-            if (n <= 0) ok = false;
-            else request.body.append(buffer, static_cast<std::size_t>(n));
+            if (n <= 0)
+                ok = false;
+            else
+                request.body.append(buffer, static_cast<std::size_t>(n));
         }
         if (ok) request.body.resize(length);
     }
@@ -238,7 +248,8 @@ bool LocalHttpServer::Connection::send(const std::string& bytes) {
 bool LocalHttpServer::Connection::sendResponse(int status, const std::string& body,
                                                const std::vector<std::string>& headers) {
     std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) + "\r\n";
-    for (const std::string& h : headers) head += h + "\r\n";
+    for (const std::string& h : headers)
+        head += h + "\r\n";
     head += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
     return send(head + body);
 }

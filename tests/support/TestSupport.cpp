@@ -33,13 +33,13 @@ void EngineTest::TearDown() {
 }
 
 void EngineTest::step(int frames, float dt) {
-    for (int i = 0; i < frames; ++i) Engine::getInstance()->stepFrame(dt);
+    for (int i = 0; i < frames; ++i)
+        Engine::getInstance()->stepFrame(dt);
 }
 
 LogCapture::LogCapture() {
-    _previous = setLogSink([this](LogLevel, const std::string& sub, const std::string& msg) {
-        _lines.push_back("[" + sub + "] " + msg);
-    });
+    _previous = setLogSink(
+        [this](LogLevel, const std::string& sub, const std::string& msg) { _lines.push_back("[" + sub + "] " + msg); });
 }
 
 LogCapture::~LogCapture() { setLogSink(std::move(_previous)); }

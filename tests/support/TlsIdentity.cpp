@@ -44,8 +44,8 @@ TlsIdentity TlsIdentity::createSelfSigned() {
              X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600) && X509_set_pubkey(cert, key);
         X509_NAME* name = X509_get_subject_name(cert);
         ok = ok &&
-             X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                        reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0) &&
+             X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
+                                        -1, -1, 0) &&
              X509_set_issuer_name(cert, name);
         // Its own authority, so a test can trust exactly this certificate.
         ok = ok && addExtension(cert, NID_basic_constraints, "critical,CA:TRUE") &&

@@ -1,8 +1,8 @@
 #include "AtlasPacker.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <numeric>
 
 namespace assetgen {
@@ -80,7 +80,8 @@ bool AtlasPacker::write(const std::string& pngPath, const std::string& plistPath
         int used = 0;
         if (!pack(w, maxSize, trial, used)) continue;
         int h = 64;
-        while (h < used) h *= 2;
+        while (h < used)
+            h *= 2;
         long area = static_cast<long>(w) * h;
         if (bestArea < 0 || area < bestArea || (area == bestArea && std::abs(w - h) < std::abs(width - height))) {
             bestArea = area;
@@ -109,11 +110,10 @@ bool AtlasPacker::write(const std::string& pngPath, const std::string& plistPath
         std::fprintf(stderr, "[assetgen] cannot write %s\n", plistPath.c_str());
         return false;
     }
-    std::fprintf(f,
-                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                 "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                 "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-                 "<plist version=\"1.0\">\n<dict>\n\t<key>frames</key>\n\t<dict>\n");
+    std::fprintf(f, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                    "<plist version=\"1.0\">\n<dict>\n\t<key>frames</key>\n\t<dict>\n");
     for (const Placement& p : sorted) {
         std::fprintf(f,
                      "\t\t<key>%s</key>\n\t\t<dict>\n"

@@ -7,9 +7,7 @@
 namespace assetgen {
 namespace {
 
-const BallSkin& skin(int index) {
-    return index < 45 ? kBallSkinsFirst[index] : kBallSkinsSecond[index - 45];
-}
+const BallSkin& skin(int index) { return index < 45 ? kBallSkinsFirst[index] : kBallSkinsSecond[index - 45]; }
 
 // One look for every skin: a soft highlight at the upper left and a darker rim, so that flat
 // patterns still read as balls, plus a faint outline that separates a ball from a block of the

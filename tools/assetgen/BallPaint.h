@@ -14,7 +14,7 @@ constexpr double kR = 49.0;
 
 struct BallSkin {
     void (*paint)(cairo_t* cr, Rng& rng);
-    double shade;  // strength of the common highlight and rim shade, 0..1
+    double shade; // strength of the common highlight and rim shade, 0..1
 };
 
 // Skins 0 to 44 (plain, geometric, patterns, food and faces) and 45 to 80 (sports, space,

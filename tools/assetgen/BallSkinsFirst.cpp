@@ -11,10 +11,7 @@ const Rgb W{1, 1, 1};
 const Rgb K = hex(0x1e1e24);
 
 // ---- plain colours (0-8) -------------------------------------------------------------------
-template <unsigned C>
-void plain(cairo_t* cr, Rng&) {
-    fillAll(cr, hex(C));
-}
+template <unsigned C> void plain(cairo_t* cr, Rng&) { fillAll(cr, hex(C)); }
 
 // ---- geometric (9-17) ----------------------------------------------------------------------
 void halfSplit(cairo_t* cr, Rng&) {
@@ -37,7 +34,8 @@ void diagonalHalf(cairo_t* cr, Rng&) {
 void quarters(cairo_t* cr, Rng&) {
     const unsigned c[4] = {0x1e90ff, 0xffd32a, 0xff4757, 0x2ed573};
     fillAll(cr, hex(c[0]));
-    for (int i = 0; i < 4; ++i) wedge(cr, i * M_PI / 2, (i + 1) * M_PI / 2, hex(c[i]));
+    for (int i = 0; i < 4; ++i)
+        wedge(cr, i * M_PI / 2, (i + 1) * M_PI / 2, hex(c[i]));
 }
 
 void yinYang(cairo_t* cr, Rng&) {
@@ -63,11 +61,13 @@ void band(cairo_t* cr, Rng&) {
 }
 
 void target(cairo_t* cr, Rng&) {
-    for (int i = 0; i < 5; ++i) disc(cr, kC, kC, kR - i * 10, i % 2 ? W : hex(0xff4757));
+    for (int i = 0; i < 5; ++i)
+        disc(cr, kC, kC, kR - i * 10, i % 2 ? W : hex(0xff4757));
 }
 
 void rainbowRings(cairo_t* cr, Rng&) {
-    for (int i = 0; i < 7; ++i) disc(cr, kC, kC, kR + 2 - i * 7.3, hsv(i * 50, 0.75, 1));
+    for (int i = 0; i < 7; ++i)
+        disc(cr, kC, kC, kR + 2 - i * 7.3, hsv(i * 50, 0.75, 1));
 }
 
 void checker(cairo_t* cr, Rng&) {
@@ -96,7 +96,8 @@ void honeycomb(cairo_t* cr, Rng&) {
 void sailor(cairo_t* cr, Rng&) {
     fillAll(cr, W);
     setColor(cr, hex(0x273c75));
-    for (int i = 0; i < 7; ++i) cairo_rectangle(cr, 0, 4 + i * 14, 100, 7);
+    for (int i = 0; i < 7; ++i)
+        cairo_rectangle(cr, 0, 4 + i * 14, 100, 7);
     cairo_fill(cr);
 }
 
@@ -106,7 +107,8 @@ void candy(cairo_t* cr, Rng&) {
     cairo_translate(cr, kC, kC);
     cairo_rotate(cr, -M_PI / 4);
     setColor(cr, hex(0xff6b9d));
-    for (int i = -5; i <= 5; ++i) cairo_rectangle(cr, i * 16 - 4, -80, 8, 160);
+    for (int i = -5; i <= 5; ++i)
+        cairo_rectangle(cr, i * 16 - 4, -80, 8, 160);
     cairo_fill(cr);
     cairo_restore(cr);
 }
@@ -162,7 +164,8 @@ void chevron(cairo_t* cr, Rng&) {
     for (int i = 0; i < 6; ++i) {
         double y = 6 + i * 17;
         cairo_move_to(cr, -5, y + 9);
-        for (int k = 0; k < 7; ++k) cairo_line_to(cr, k * 18 + 4, y + (k % 2 ? 9 : 0));
+        for (int k = 0; k < 7; ++k)
+            cairo_line_to(cr, k * 18 + 4, y + (k % 2 ? 9 : 0));
         setColor(cr, i % 2 ? W : hex(0xfff200));
         cairo_stroke(cr);
     }
@@ -197,7 +200,8 @@ void beachBall(cairo_t* cr, Rng&) {
 
 void pinwheel(cairo_t* cr, Rng&) {
     fillAll(cr, hex(0xfbc531));
-    for (int i = 0; i < 8; ++i) wedge(cr, i * M_PI / 4, (i + 1) * M_PI / 4, i % 2 ? hex(0x8c7ae6) : hex(0xfbc531));
+    for (int i = 0; i < 8; ++i)
+        wedge(cr, i * M_PI / 4, (i + 1) * M_PI / 4, i % 2 ? hex(0x8c7ae6) : hex(0xfbc531));
     disc(cr, kC, kC, 10, W);
     disc(cr, kC, kC, 5, hex(0x8c7ae6));
 }
@@ -248,8 +252,10 @@ void donut(cairo_t* cr, Rng& rng) {
     cairo_new_sub_path(cr);
     for (int k = 0; k <= 72; ++k) {
         double a = k * 2 * M_PI / 72, r = 41 + 2.5 * std::sin(a * 7);
-        if (k == 0) cairo_move_to(cr, kC + r * std::cos(a), kC + r * std::sin(a));
-        else cairo_line_to(cr, kC + r * std::cos(a), kC + r * std::sin(a));
+        if (k == 0)
+            cairo_move_to(cr, kC + r * std::cos(a), kC + r * std::sin(a));
+        else
+            cairo_line_to(cr, kC + r * std::cos(a), kC + r * std::sin(a));
     }
     cairo_close_path(cr);
     setColor(cr, hex(0xff80ab));
@@ -410,7 +416,8 @@ void cat(cairo_t* cr, Rng&) {
     setColor(cr, K);
     cairo_stroke(cr);
     for (double s : {-1.0, 1.0})
-        for (int i = 0; i < 2; ++i) strokeLine(cr, kC + s * 16, 62 + i * 6, kC + s * 40, 58 + i * 10, 2, K, 0.7);
+        for (int i = 0; i < 2; ++i)
+            strokeLine(cr, kC + s * 16, 62 + i * 6, kC + s * 40, 58 + i * 10, 2, K, 0.7);
 }
 
 void panda(cairo_t* cr, Rng&) {
@@ -468,7 +475,8 @@ void robot(cairo_t* cr, Rng&) {
     pathRoundRect(cr, 30, 66, 40, 10, 3);
     setColor(cr, hex(0x57606f));
     cairo_fill(cr);
-    for (int i = 1; i < 4; ++i) strokeLine(cr, 30 + i * 10, 66, 30 + i * 10, 76, 2, hex(0xa4b0be));
+    for (int i = 1; i < 4; ++i)
+        strokeLine(cr, 30 + i * 10, 66, 30 + i * 10, 76, 2, hex(0xa4b0be));
     disc(cr, kC, 12, 5, hex(0xff4757));
     strokeLine(cr, kC, 12, kC, 30, 3, hex(0x57606f));
 }
@@ -490,16 +498,50 @@ void loveEyes(cairo_t* cr, Rng&) {
 } // namespace
 
 const BallSkin kBallSkinsFirst[45] = {
-    {plain<0xf5f6fa>, 1}, {plain<0xffd32a>, 1}, {plain<0x18dcff>, 1}, {plain<0xff5e57>, 1},
-    {plain<0x32ff7e>, 1}, {plain<0xa55eea>, 1}, {plain<0xff9f1a>, 1}, {plain<0xff6bcb>, 1},
+    {plain<0xf5f6fa>, 1},
+    {plain<0xffd32a>, 1},
+    {plain<0x18dcff>, 1},
+    {plain<0xff5e57>, 1},
+    {plain<0x32ff7e>, 1},
+    {plain<0xa55eea>, 1},
+    {plain<0xff9f1a>, 1},
+    {plain<0xff6bcb>, 1},
     {plain<0x4b7bec>, 1},
-    {halfSplit, 1}, {diagonalHalf, 1}, {quarters, 1}, {yinYang, 0.8}, {band, 1}, {target, 1},
-    {rainbowRings, 1}, {checker, 1}, {honeycomb, 1},
-    {sailor, 1}, {candy, 1}, {peppermint, 1}, {polka, 1}, {confetti, 1}, {chevron, 1},
-    {rainbowBands, 1}, {beachBall, 1}, {pinwheel, 1},
-    {orangeSlice, 0.6}, {watermelon, 0.6}, {kiwi, 0.6}, {lemonSlice, 0.6}, {donut, 0.7}, {cookie, 0.8},
-    {flower, 0.7}, {pizza, 0.6}, {snowflake, 0.9},
-    {smiley, 1}, {wink, 1}, {cool, 1}, {cat, 1}, {panda, 1}, {frog, 1}, {alien, 1}, {robot, 1},
+    {halfSplit, 1},
+    {diagonalHalf, 1},
+    {quarters, 1},
+    {yinYang, 0.8},
+    {band, 1},
+    {target, 1},
+    {rainbowRings, 1},
+    {checker, 1},
+    {honeycomb, 1},
+    {sailor, 1},
+    {candy, 1},
+    {peppermint, 1},
+    {polka, 1},
+    {confetti, 1},
+    {chevron, 1},
+    {rainbowBands, 1},
+    {beachBall, 1},
+    {pinwheel, 1},
+    {orangeSlice, 0.6},
+    {watermelon, 0.6},
+    {kiwi, 0.6},
+    {lemonSlice, 0.6},
+    {donut, 0.7},
+    {cookie, 0.8},
+    {flower, 0.7},
+    {pizza, 0.6},
+    {snowflake, 0.9},
+    {smiley, 1},
+    {wink, 1},
+    {cool, 1},
+    {cat, 1},
+    {panda, 1},
+    {frog, 1},
+    {alien, 1},
+    {robot, 1},
     {loveEyes, 1},
 };
 

@@ -211,7 +211,8 @@ void mars(cairo_t* cr, Rng& rng) {
 }
 
 void jupiter(cairo_t* cr, Rng&) {
-    const unsigned bands[9] = {0xe9c46a, 0xf4a261, 0xfae3c6, 0xe76f51, 0xf4d6a0, 0xd68c45, 0xfae3c6, 0xf4a261, 0xe9c46a};
+    const unsigned bands[9] = {0xe9c46a, 0xf4a261, 0xfae3c6, 0xe76f51, 0xf4d6a0,
+                               0xd68c45, 0xfae3c6, 0xf4a261, 0xe9c46a};
     for (int i = 0; i < 9; ++i) {
         cairo_move_to(cr, 0, i * 11.2);
         cairo_curve_to(cr, 30, i * 11.2 - 3, 70, i * 11.2 + 3, 100, i * 11.2);
@@ -229,7 +230,8 @@ void jupiter(cairo_t* cr, Rng&) {
 void ringed(cairo_t* cr, Rng&) {
     // The planet sits smaller inside the ball so its ring stays within the ball's outline.
     fillAll(cr, hex(0x130f40));
-    for (int i = 0; i < 14; ++i) disc(cr, 8 + (i * 37) % 84, 8 + (i * 53) % 84, 1.1, W, 0.8);
+    for (int i = 0; i < 14; ++i)
+        disc(cr, 8 + (i * 37) % 84, 8 + (i * 53) % 84, 1.1, W, 0.8);
     const double r = 27;
     auto ring = [&](bool back) {
         cairo_save(cr);
@@ -237,8 +239,10 @@ void ringed(cairo_t* cr, Rng&) {
         cairo_rotate(cr, -0.35);
         cairo_scale(cr, 1.0, 0.3);
         cairo_new_path(cr);
-        if (back) cairo_arc(cr, 0, 0, 46, M_PI, 2 * M_PI);
-        else cairo_arc(cr, 0, 0, 46, 0, M_PI);
+        if (back)
+            cairo_arc(cr, 0, 0, 46, M_PI, 2 * M_PI);
+        else
+            cairo_arc(cr, 0, 0, 46, 0, M_PI);
         cairo_restore(cr);
         cairo_set_line_width(cr, 7);
         setColor(cr, hex(0xf6e58d));
@@ -296,7 +300,8 @@ void galaxy(cairo_t* cr, Rng& rng) {
 
 void blackHole(cairo_t* cr, Rng& rng) {
     fillAll(cr, hex(0x0b0b14));
-    for (int i = 0; i < 16; ++i) disc(cr, rng.range(0, 100), rng.range(0, 100), rng.range(0.5, 1.2), W, 0.7);
+    for (int i = 0; i < 16; ++i)
+        disc(cr, rng.range(0, 100), rng.range(0, 100), rng.range(0.5, 1.2), W, 0.7);
     cairo_save(cr);
     cairo_translate(cr, kC, kC);
     cairo_rotate(cr, -0.3);
@@ -391,7 +396,8 @@ void eyeball(cairo_t* cr, Rng&) {
     fillAll(cr, W);
     cairo_set_line_width(cr, 1.5);
     const double veins[4][4] = {{4, 40, 20, 44}, {8, 70, 22, 62}, {96, 36, 80, 42}, {92, 72, 80, 62}};
-    for (auto& v : veins) strokeLine(cr, v[0], v[1], v[2], v[3], 1.6, hex(0xff6b6b), 0.8);
+    for (auto& v : veins)
+        strokeLine(cr, v[0], v[1], v[2], v[3], 1.6, hex(0xff6b6b), 0.8);
     disc(cr, 56, 46, 22, hex(0x0abde3));
     disc(cr, 56, 46, 15, hex(0x01a3a4));
     disc(cr, 56, 46, 9, K);
@@ -438,7 +444,8 @@ void clockFace(cairo_t* cr, Rng&) {
 void dice(cairo_t* cr, Rng&) {
     fillAll(cr, hex(0xeb3b5a));
     const double pips[5][2] = {{-18, -18}, {18, -18}, {0, 0}, {-18, 18}, {18, 18}};
-    for (auto& p : pips) disc(cr, kC + p[0], kC + p[1], 7.5, W);
+    for (auto& p : pips)
+        disc(cr, kC + p[0], kC + p[1], 7.5, W);
 }
 
 // ---- gems and premium (72-80) --------------------------------------------------------------
@@ -459,7 +466,7 @@ void facets(cairo_t* cr, Rgb base) {
     const int n = 8;
     auto pt = [&](double r, double a) { return std::pair<double, double>{kC + r * std::cos(a), kC + r * std::sin(a)}; };
     auto shadeFor = [&](double a, double amount) {
-        double light = std::cos(a - (-3 * M_PI / 4));  // light from the upper left
+        double light = std::cos(a - (-3 * M_PI / 4)); // light from the upper left
         double t = 0.5 + 0.5 * light;
         return t > 0.5 ? lighten(base, (t - 0.5) * amount) : darken(base, (0.5 - t) * amount);
     };
@@ -517,7 +524,7 @@ void gold(cairo_t* cr, Rng&) { metal(cr, hex(0xfff3b0), hex(0xf5b700), hex(0x9c6
 void silver(cairo_t* cr, Rng&) { metal(cr, hex(0xffffff), hex(0xb8c2cc), hex(0x5d6d7e)); }
 
 void rainbowSwirl(cairo_t* cr, Rng&) {
-    fillAll(cr, W);  // under the wedges, whose antialiased seams would leave the centre see-through
+    fillAll(cr, W); // under the wedges, whose antialiased seams would leave the centre see-through
     const int n = 120;
     for (int i = 0; i < n; ++i) {
         double a0 = i * 2 * M_PI / n - 0.01, a1 = (i + 1) * 2 * M_PI / n + 0.01;
@@ -540,14 +547,12 @@ void prism(cairo_t* cr, Rng& rng) {
 } // namespace
 
 const BallSkin kBallSkinsSecond[36] = {
-    {soccer, 1}, {basketball, 1}, {tennis, 1}, {baseball, 1}, {volleyball, 1}, {eightBall, 1},
-    {nineBall, 1}, {bowling, 1}, {golf, 1},
-    {moon, 0.3}, {earth, 0.3}, {mars, 0.3}, {jupiter, 0.3}, {ringed, 0.2}, {neptune, 0.3},
-    {sun, 0.5}, {galaxy, 0.5}, {blackHole, 0.4},
-    {bigStar, 1}, {heart, 1}, {bolt, 1}, {starryNight, 0.8}, {clover, 1}, {eyeball, 1},
-    {radar, 0.7}, {clockFace, 1}, {dice, 1},
-    {sunsetOrb, 1}, {oceanOrb, 1}, {ruby, 0.6}, {emerald, 0.6}, {sapphire, 0.6}, {gold, 0.6},
-    {silver, 0.6}, {rainbowSwirl, 1}, {prism, 0.6},
+    {soccer, 1},    {basketball, 1}, {tennis, 1},    {baseball, 1},      {volleyball, 1},   {eightBall, 1},
+    {nineBall, 1},  {bowling, 1},    {golf, 1},      {moon, 0.3},        {earth, 0.3},      {mars, 0.3},
+    {jupiter, 0.3}, {ringed, 0.2},   {neptune, 0.3}, {sun, 0.5},         {galaxy, 0.5},     {blackHole, 0.4},
+    {bigStar, 1},   {heart, 1},      {bolt, 1},      {starryNight, 0.8}, {clover, 1},       {eyeball, 1},
+    {radar, 0.7},   {clockFace, 1},  {dice, 1},      {sunsetOrb, 1},     {oceanOrb, 1},     {ruby, 0.6},
+    {emerald, 0.6}, {sapphire, 0.6}, {gold, 0.6},    {silver, 0.6},      {rainbowSwirl, 1}, {prism, 0.6},
 };
 
 } // namespace assetgen

@@ -11,19 +11,29 @@ void Biquad::set(Type type, double hz, double q) {
     double cw = std::cos(w), sw = std::sin(w), alpha = sw / (2 * q);
     double a0 = 1 + alpha;
     switch (type) {
-        case Type::LowPass:
-            b0_ = (1 - cw) / 2; b1_ = 1 - cw; b2_ = (1 - cw) / 2;
-            break;
-        case Type::HighPass:
-            b0_ = (1 + cw) / 2; b1_ = -(1 + cw); b2_ = (1 + cw) / 2;
-            break;
-        case Type::BandPass:
-            b0_ = alpha; b1_ = 0; b2_ = -alpha;
-            break;
+    case Type::LowPass:
+        b0_ = (1 - cw) / 2;
+        b1_ = 1 - cw;
+        b2_ = (1 - cw) / 2;
+        break;
+    case Type::HighPass:
+        b0_ = (1 + cw) / 2;
+        b1_ = -(1 + cw);
+        b2_ = (1 + cw) / 2;
+        break;
+    case Type::BandPass:
+        b0_ = alpha;
+        b1_ = 0;
+        b2_ = -alpha;
+        break;
     }
     a1_ = -2 * cw;
     a2_ = 1 - alpha;
-    b0_ /= a0; b1_ /= a0; b2_ /= a0; a1_ /= a0; a2_ /= a0;
+    b0_ /= a0;
+    b1_ /= a0;
+    b2_ /= a0;
+    a1_ /= a0;
+    a2_ /= a0;
 }
 
 float Biquad::process(float x) {

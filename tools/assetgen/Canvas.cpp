@@ -5,8 +5,7 @@
 
 namespace assetgen {
 
-Canvas::Canvas(int width, int height)
-    : width_(width < 1 ? 1 : width), height_(height < 1 ? 1 : height) {
+Canvas::Canvas(int width, int height) : width_(width < 1 ? 1 : width), height_(height < 1 ? 1 : height) {
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
     cr_ = cairo_create(surface_);
     cairo_set_antialias(cr_, CAIRO_ANTIALIAS_BEST);

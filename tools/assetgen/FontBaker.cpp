@@ -12,7 +12,7 @@ namespace assetgen {
 namespace {
 
 constexpr int kFirst = 32, kLast = 126;
-constexpr int kSpacing = 2;  // empty pixels between glyphs, so linear filtering stays clean
+constexpr int kSpacing = 2; // empty pixels between glyphs, so linear filtering stays clean
 
 struct Glyph {
     int id = 0;
@@ -57,7 +57,8 @@ bool bakeBitmapFont(const FontBakeOptions& options) {
 
     // Shelf packing, tallest first, into a 512-wide page whose height is a power of two.
     std::vector<Glyph*> order;
-    for (Glyph& g : glyphs) order.push_back(&g);
+    for (Glyph& g : glyphs)
+        order.push_back(&g);
     std::stable_sort(order.begin(), order.end(), [](const Glyph* a, const Glyph* b) { return a->h > b->h; });
     const int pageW = 512;
     int x = kSpacing, y = kSpacing, shelf = 0;
@@ -75,7 +76,8 @@ bool bakeBitmapFont(const FontBakeOptions& options) {
     }
     int used = y + shelf + kSpacing;
     int pageH = 64;
-    while (pageH < used) pageH *= 2;
+    while (pageH < used)
+        pageH *= 2;
 
     Canvas page(pageW, pageH);
     uint32_t* px = page.pixels();
@@ -84,7 +86,7 @@ bool bakeBitmapFont(const FontBakeOptions& options) {
         for (int yy = 0; yy < g.h; ++yy)
             for (int xx = 0; xx < g.w; ++xx) {
                 uint32_t a = g.coverage[static_cast<size_t>(yy) * g.w + xx];
-                px[(g.y + yy) * stride + g.x + xx] = (a << 24) | (a << 16) | (a << 8) | a;  // white, premultiplied
+                px[(g.y + yy) * stride + g.x + xx] = (a << 24) | (a << 16) | (a << 8) | a; // white, premultiplied
             }
     page.markDirty();
     if (!page.writePng(options.pngPath)) return false;
@@ -111,18 +113,19 @@ bool bakeBitmapFont(const FontBakeOptions& options) {
                  "info face=\"%s\" size=%d bold=%d italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 "
                  "padding=0,0,0,0 spacing=%d,%d outline=0\n",
                  options.faceName.c_str(), options.pixelSize, options.bold ? 1 : 0, kSpacing, kSpacing);
-    std::fprintf(f, "common lineHeight=%d base=%d scaleW=%d scaleH=%d pages=1 packed=0 alphaChnl=0 redChnl=4 "
-                    "greenChnl=4 blueChnl=4\n",
+    std::fprintf(f,
+                 "common lineHeight=%d base=%d scaleW=%d scaleH=%d pages=1 packed=0 alphaChnl=0 redChnl=4 "
+                 "greenChnl=4 blueChnl=4\n",
                  lineHeight, ascender, pageW, pageH);
     std::fprintf(f, "page id=0 file=\"%s\"\n", options.pageFileName.c_str());
     std::fprintf(f, "chars count=%zu\n", glyphs.size());
     for (const Glyph& g : glyphs)
-        std::fprintf(f,
-                     "char id=%d x=%d y=%d width=%d height=%d xoffset=%d yoffset=%d xadvance=%d page=0 chnl=15\n",
+        std::fprintf(f, "char id=%d x=%d y=%d width=%d height=%d xoffset=%d yoffset=%d xadvance=%d page=0 chnl=15\n",
                      g.id, g.x, g.y, g.w, g.h, g.xoffset, g.yoffset, g.xadvance);
     if (!kerns.empty()) {
         std::fprintf(f, "kernings count=%zu\n", kerns.size());
-        for (auto& k : kerns) std::fprintf(f, "kerning first=%d second=%d amount=%d\n", k[0], k[1], k[2]);
+        for (auto& k : kerns)
+            std::fprintf(f, "kerning first=%d second=%d amount=%d\n", k[0], k[1], k[2]);
     }
     bool good = std::ferror(f) == 0;
     good = (std::fclose(f) == 0) && good;

@@ -8,12 +8,12 @@ namespace assetgen {
 
 struct FontBakeOptions {
     std::string ttfPath;
-    std::string faceName;  // written to the info line
-    int pixelSize = 64;    // em size in pixels
-    bool bold = false;     // recorded on the info line
+    std::string faceName; // written to the info line
+    int pixelSize = 64;   // em size in pixels
+    bool bold = false;    // recorded on the info line
     std::string fntPath;
     std::string pngPath;
-    std::string pageFileName;  // name recorded on the page line, relative to the .fnt
+    std::string pageFileName; // name recorded on the page line, relative to the .fnt
 };
 
 // Returns false (and prints one line) when the font cannot be read or a file cannot be written.

@@ -24,7 +24,8 @@ Canvas jewel() {
     auto poly = [&](std::initializer_list<double> p, Rgb col) {
         auto it = p.begin();
         cairo_move_to(cr, it[0], it[1]);
-        for (size_t i = 2; i < p.size(); i += 2) cairo_line_to(cr, it[i], it[i + 1]);
+        for (size_t i = 2; i < p.size(); i += 2)
+            cairo_line_to(cr, it[i], it[i + 1]);
         cairo_close_path(cr);
         setColor(cr, col);
         cairo_fill(cr);
@@ -176,7 +177,7 @@ Canvas retryIcon() {
     cairo_stroke(cr);
     // Arrow head at the start of the arc, pointing along the turning direction.
     double hx = m + r * std::cos(a0), hy = m + r * std::sin(a0);
-    double tx = -std::sin(a0), ty = std::cos(a0);  // tangent of increasing angle
+    double tx = -std::sin(a0), ty = std::cos(a0); // tangent of increasing angle
     double nx = std::cos(a0), ny = std::sin(a0);
     cairo_move_to(cr, hx - tx * 28, hy - ty * 28);
     cairo_line_to(cr, hx + nx * 22 + tx * 6, hy + ny * 22 + ty * 6);
@@ -263,13 +264,13 @@ Canvas saveIcon() {
     setColor(cr, kWhite);
     cairo_fill(cr);
     clearMode(cr);
-    pathRoundRect(cr, 20, 8, 34, 20, 3);   // shutter window
+    pathRoundRect(cr, 20, 8, 34, 20, 3); // shutter window
     cairo_fill(cr);
-    pathRoundRect(cr, 18, 40, 44, 26, 4);  // label
+    pathRoundRect(cr, 18, 40, 44, 26, 4); // label
     cairo_fill(cr);
     overMode(cr);
     setColor(cr, kWhite);
-    pathRoundRect(cr, 42, 11, 8, 14, 2);   // shutter slot
+    pathRoundRect(cr, 42, 11, 8, 14, 2); // shutter slot
     cairo_fill(cr);
     return c;
 }
@@ -322,7 +323,8 @@ Canvas btnMenu() {
     Canvas c = buttonDisc(96, 96);
     cairo_t* cr = c.cr();
     clearMode(cr);
-    for (int i = -1; i <= 1; ++i) pathRoundRect(cr, 27, 48 + i * 13 - 3.5, 42, 7, 3.5);
+    for (int i = -1; i <= 1; ++i)
+        pathRoundRect(cr, 27, 48 + i * 13 - 3.5, 42, 7, 3.5);
     cairo_fill(cr);
     overMode(cr);
     return c;

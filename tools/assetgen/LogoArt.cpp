@@ -10,10 +10,10 @@ namespace assetgen {
 namespace {
 
 const char* const kTitle = "QUILLIX";
-constexpr double kLetterPx = 128;   // glyph size at scale 1: the title fits 640 points with room
-constexpr double kOutline = 10;     // outline width at scale 1
-constexpr double kDepth = 8;        // depth of the extruded shadow at scale 1
-constexpr double kTracking = 5;     // extra space between letters at scale 1
+constexpr double kLetterPx = 128; // glyph size at scale 1: the title fits 640 points with room
+constexpr double kOutline = 10;   // outline width at scale 1
+constexpr double kDepth = 8;      // depth of the extruded shadow at scale 1
+constexpr double kTracking = 5;   // extra space between letters at scale 1
 
 // Letters take hues of the block palette from warm to cool.
 Rgb letterColor(int i) {
@@ -129,7 +129,7 @@ bool addLogoFrames(AtlasPacker& atlas, const FontFace& bold) {
         int stride = park.stridePixels();
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < pw; ++x) {
-                double u = (x + 0.5 - pw / 2.0) + (y + 0.5 - h / 2.0) * 0.35;  // slant
+                double u = (x + 0.5 - pw / 2.0) + (y + 0.5 - h / 2.0) * 0.35; // slant
                 double a = std::exp(-u * u / (2 * 14.0 * 14.0)) * 0.85 + std::exp(-u * u / (2 * 4.0 * 4.0)) * 0.15;
                 double edge = std::min(1.0, std::min(x + 0.5, pw - x - 0.5) / 12.0);
                 uint32_t v = static_cast<uint32_t>(std::lround(a * edge * 255));

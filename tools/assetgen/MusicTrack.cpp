@@ -3,9 +3,9 @@
 #include "Synth.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <array>
 #include <cstdio>
+#include <initializer_list>
 
 namespace assetgen {
 namespace {
@@ -23,8 +23,7 @@ struct Chord {
 
 // F major, one chord per bar. Section A, section B, then A again (with a new melody ending).
 const Chord kFmaj7{41, {53, 57, 60, 64}}, kCE{40, {52, 55, 60, 64}}, kDm7{38, {53, 57, 60, 62}},
-    kBbmaj7{46, {50, 53, 57, 62}}, kAm7{45, {52, 55, 57, 60}}, kCsus{36, {53, 55, 60, 65}},
-    kGm7{43, {50, 53, 55, 58}};
+    kBbmaj7{46, {50, 53, 57, 62}}, kAm7{45, {52, 55, 57, 60}}, kCsus{36, {53, 55, 60, 65}}, kGm7{43, {50, 53, 55, 58}};
 const Chord* const kSectionA[8] = {&kFmaj7, &kCE, &kDm7, &kBbmaj7, &kFmaj7, &kAm7, &kBbmaj7, &kCsus};
 const Chord* const kSectionB[8] = {&kDm7, &kAm7, &kBbmaj7, &kFmaj7, &kGm7, &kAm7, &kBbmaj7, &kCsus};
 
@@ -36,7 +35,7 @@ const Chord& chordOfBar(int bar) {
 struct Stereo {
     Buffer l, r;
     explicit Stereo(size_t n) : l(n, 0.0f), r(n, 0.0f) {}
-    void add(size_t i, float v, double pan) {  // pan -1 left … +1 right, equal power
+    void add(size_t i, float v, double pan) { // pan -1 left … +1 right, equal power
         double a = (pan + 1) * M_PI / 4;
         l[i] += static_cast<float>(v * std::cos(a));
         r[i] += static_cast<float>(v * std::sin(a));
@@ -121,8 +120,8 @@ void renderShaker(Stereo& out, double start, double amp, double pan, uint64_t se
     hp.set(Biquad::Type::HighPass, 6500, 0.8);
     for (int i = 0; i < n && s0 + i < static_cast<int>(out.l.size()); ++i) {
         double t = static_cast<double>(i) / kSampleRate;
-        out.add(static_cast<size_t>(s0 + i), hp.process(src.next()) * static_cast<float>(adsr(t, 0.006, 0.03, 0.0, 0.02, 0.03) * amp),
-                pan);
+        out.add(static_cast<size_t>(s0 + i),
+                hp.process(src.next()) * static_cast<float>(adsr(t, 0.006, 0.03, 0.0, 0.02, 0.03) * amp), pan);
     }
 }
 
@@ -133,7 +132,7 @@ struct Figure {
     double beats[4];
 };
 const Figure kFigures[] = {{3, {1, 1, 2}}, {2, {3, 1}}, {3, {2, 1, 1}}, {3, {1.5, 0.5, 2}}, {1, {4}}, {2, {2, 2}}};
-const int kScale[] = {65, 67, 69, 72, 74, 77, 79, 81};  // F G A C D F G A
+const int kScale[] = {65, 67, 69, 72, 74, 77, 79, 81}; // F G A C D F G A
 
 int nearestChordTone(const Chord& c, int around) {
     int best = kScale[0], bestD = 99;
@@ -147,7 +146,7 @@ int nearestChordTone(const Chord& c, int around) {
 }
 
 void renderMelody(Stereo& out, Rng& rng, int firstBar, int bars, double amp) {
-    int idx = 3;  // start on C
+    int idx = 3; // start on C
     for (int b = 0; b < bars; ++b) {
         int bar = firstBar + b;
         const Chord& chord = chordOfBar(bar);
@@ -181,7 +180,8 @@ bool writeMusicWav(const std::string& path) {
     for (int bar = 0; bar < kBars; ++bar) {
         const Chord& c = chordOfBar(bar);
         double t = bar * kBar;
-        for (int v = 0; v < 4; ++v) renderPad(wetSend, t, kBar - 0.2, c.pad[v], 0.05, (v - 1.5) * 0.25);
+        for (int v = 0; v < 4; ++v)
+            renderPad(wetSend, t, kBar - 0.2, c.pad[v], 0.05, (v - 1.5) * 0.25);
         // Bass: root on beat 1, fifth-ish pickup on beat 3 and a passing octave on the last eighth.
         renderBass(dry, t, kBeat * 1.8, c.bass, 0.32);
         renderBass(dry, t + 2 * kBeat, kBeat * 1.3, c.bass + 7, 0.24);
@@ -236,12 +236,15 @@ bool writeMusicWav(const std::string& path) {
     // DC removal and a gentle peak normalisation to -3 dBFS; no fades, the loop must stay whole.
     for (Buffer* ch : {&outL, &outR}) {
         double mean = 0;
-        for (float s : *ch) mean += s;
+        for (float s : *ch)
+            mean += s;
         mean /= static_cast<double>(ch->size());
-        for (float& s : *ch) s -= static_cast<float>(mean);
+        for (float& s : *ch)
+            s -= static_cast<float>(mean);
     }
     float peak = 0;
-    for (size_t i = 0; i < loop; ++i) peak = std::max({peak, std::fabs(outL[i]), std::fabs(outR[i])});
+    for (size_t i = 0; i < loop; ++i)
+        peak = std::max({peak, std::fabs(outL[i]), std::fabs(outR[i])});
     if (peak <= 0) {
         std::fprintf(stderr, "[assetgen] music rendered silent\n");
         return false;

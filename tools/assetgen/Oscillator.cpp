@@ -23,22 +23,26 @@ float Oscillator::next(double hz) {
     double dt = hz / kSampleRate;
     double v = 0;
     switch (wave_) {
-        case Wave::Sine: v = std::sin(2 * M_PI * phase_); break;
-        case Wave::Saw: v = 2.0 * phase_ - 1.0 - polyBlep(phase_, dt); break;
-        case Wave::Square:
-        case Wave::Triangle: {
-            double sq = phase_ < 0.5 ? 1.0 : -1.0;
-            sq += polyBlep(phase_, dt);
-            sq -= polyBlep(std::fmod(phase_ + 0.5, 1.0), dt);
-            if (wave_ == Wave::Square) {
-                v = sq;
-            } else {
-                // Leaky integration of the band-limited square gives a clean triangle.
-                tri_ = dt * 4.0 * sq + (1.0 - dt * 0.5) * tri_;
-                v = tri_;
-            }
-            break;
+    case Wave::Sine:
+        v = std::sin(2 * M_PI * phase_);
+        break;
+    case Wave::Saw:
+        v = 2.0 * phase_ - 1.0 - polyBlep(phase_, dt);
+        break;
+    case Wave::Square:
+    case Wave::Triangle: {
+        double sq = phase_ < 0.5 ? 1.0 : -1.0;
+        sq += polyBlep(phase_, dt);
+        sq -= polyBlep(std::fmod(phase_ + 0.5, 1.0), dt);
+        if (wave_ == Wave::Square) {
+            v = sq;
+        } else {
+            // Leaky integration of the band-limited square gives a clean triangle.
+            tri_ = dt * 4.0 * sq + (1.0 - dt * 0.5) * tri_;
+            v = tri_;
         }
+        break;
+    }
     }
     phase_ += dt;
     if (phase_ >= 1.0) phase_ -= std::floor(phase_);

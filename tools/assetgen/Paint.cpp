@@ -10,22 +10,24 @@ Rgb hsv(double h, double s, double v) {
     double f = h - i;
     double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
     switch (i) {
-        case 0: return {v, t, p};
-        case 1: return {q, v, p};
-        case 2: return {p, v, t};
-        case 3: return {p, q, v};
-        case 4: return {t, p, v};
-        default: return {v, p, q};
+    case 0:
+        return {v, t, p};
+    case 1:
+        return {q, v, p};
+    case 2:
+        return {p, v, t};
+    case 3:
+        return {p, q, v};
+    case 4:
+        return {t, p, v};
+    default:
+        return {v, p, q};
     }
 }
 
-Rgb hex(unsigned rgb) {
-    return {((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0};
-}
+Rgb hex(unsigned rgb) { return {((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0}; }
 
-Rgb mix(Rgb a, Rgb b, double t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
+Rgb mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 
 Rgb lighten(Rgb c, double t) { return mix(c, {1, 1, 1}, t); }
 Rgb darken(Rgb c, double t) { return mix(c, {0, 0, 0}, t); }
@@ -64,8 +66,10 @@ void pathStar(cairo_t* cr, double cx, double cy, double outer, double inner, int
         double a = rotation - M_PI / 2 + i * M_PI / points;
         double r = (i % 2 == 0) ? outer : inner;
         double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
-        if (i == 0) cairo_move_to(cr, x, y);
-        else cairo_line_to(cr, x, y);
+        if (i == 0)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
     }
     cairo_close_path(cr);
 }
@@ -75,8 +79,10 @@ void pathPolygon(cairo_t* cr, double cx, double cy, double r, int sides, double 
     for (int i = 0; i < sides; ++i) {
         double a = rotation - M_PI / 2 + i * 2 * M_PI / sides;
         double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
-        if (i == 0) cairo_move_to(cr, x, y);
-        else cairo_line_to(cr, x, y);
+        if (i == 0)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
     }
     cairo_close_path(cr);
 }
@@ -90,7 +96,10 @@ void pathRoundTriangle(cairo_t* cr, const double (&p)[6], double r) {
         double bx = p[((i + 1) % 3) * 2], by = p[((i + 1) % 3) * 2 + 1];
         double ux = ax - px, uy = ay - py, vx = bx - px, vy = by - py;
         double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
-        ux /= lu; uy /= lu; vx /= lv; vy /= lv;
+        ux /= lu;
+        uy /= lu;
+        vx /= lv;
+        vy /= lv;
         double half = std::acos(ux * vx + uy * vy) / 2;
         double d = r / std::sin(half);
         double bxn = ux + vx, byn = uy + vy, lb = std::hypot(bxn, byn);
@@ -99,10 +108,13 @@ void pathRoundTriangle(cairo_t* cr, const double (&p)[6], double r) {
         double sx = px + ux * t, sy = py + uy * t;
         double ex = px + vx * t, ey = py + vy * t;
         double a0 = std::atan2(sy - cy, sx - cx), a1 = std::atan2(ey - cy, ex - cx);
-        if (i == 0) cairo_move_to(cr, sx, sy);
-        else cairo_line_to(cr, sx, sy);
+        if (i == 0)
+            cairo_move_to(cr, sx, sy);
+        else
+            cairo_line_to(cr, sx, sy);
         // Points are given clockwise on screen (y down), so corners turn the positive way.
-        while (a1 < a0) a1 += 2 * M_PI;
+        while (a1 < a0)
+            a1 += 2 * M_PI;
         cairo_arc(cr, cx, cy, r, a0, a1);
     }
     cairo_close_path(cr);
@@ -127,8 +139,7 @@ void fillRadial(cairo_t* cr, double cx, double cy, double r, Rgb inner, Rgb oute
     cairo_pattern_destroy(p);
 }
 
-void fillLinear(cairo_t* cr, double x0, double y0, double x1, double y1, Rgb a, Rgb b, double alphaA,
-                double alphaB) {
+void fillLinear(cairo_t* cr, double x0, double y0, double x1, double y1, Rgb a, Rgb b, double alphaA, double alphaB) {
     cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
     cairo_pattern_add_color_stop_rgba(p, 0, a.r, a.g, a.b, alphaA);
     cairo_pattern_add_color_stop_rgba(p, 1, b.r, b.g, b.b, alphaB);

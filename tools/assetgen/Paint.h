@@ -13,8 +13,8 @@ struct Rgb {
 Rgb hsv(double h, double s, double v);
 Rgb hex(unsigned rgb);
 Rgb mix(Rgb a, Rgb b, double t);
-Rgb lighten(Rgb c, double t);  // towards white by t
-Rgb darken(Rgb c, double t);   // towards black by t
+Rgb lighten(Rgb c, double t); // towards white by t
+Rgb darken(Rgb c, double t);  // towards black by t
 
 // The block palette: n evenly spaced hues once round the wheel, bright and saturated.
 Rgb paletteColor(int index, int count = 30);

@@ -35,8 +35,7 @@ Canvas roundFrame(int w, int h, double radius, double thickness) {
     Canvas c(w, h);
     cairo_t* cr = c.cr();
     pathRoundRect(cr, 0, 0, w, h, radius);
-    pathRoundRect(cr, thickness, thickness, w - 2 * thickness, h - 2 * thickness,
-                  std::max(0.0, radius - thickness));
+    pathRoundRect(cr, thickness, thickness, w - 2 * thickness, h - 2 * thickness, std::max(0.0, radius - thickness));
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     setColor(cr, kWhite);
     cairo_fill(cr);
@@ -110,8 +109,10 @@ void drawSoftDisc(Canvas& c, double core, double peakAlpha) {
         for (int x = 0; x < c.width(); ++x) {
             double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy) / r;
             double a;
-            if (d <= core) a = 1;
-            else if (d >= 1) a = 0;
+            if (d <= core)
+                a = 1;
+            else if (d >= 1)
+                a = 0;
             else {
                 double t = (d - core) / (1 - core);
                 a = 1 - t * t * (3 - 2 * t);

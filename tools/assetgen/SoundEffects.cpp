@@ -73,7 +73,8 @@ Fn plk(double attack, double tau) {
 }
 
 void saturate(Buffer& b, double drive) {
-    for (float& s : b) s = static_cast<float>(std::tanh(s * drive) / std::tanh(drive));
+    for (float& s : b)
+        s = static_cast<float>(std::tanh(s * drive) / std::tanh(drive));
 }
 
 // ---- the effects ---------------------------------------------------------------------------
@@ -160,8 +161,9 @@ Buffer bomb() {
 
 Buffer openMsgbox() {
     Buffer b;
-    noise(b, 0, 0.16, Biquad::Type::BandPass, sweep(600, 3200, 0.14),
-          1.1, [](double t) { return adsr(t, 0.06, 0.04, 0.5, 0.06, 0.1); }, 0.25, 21);
+    noise(
+        b, 0, 0.16, Biquad::Type::BandPass, sweep(600, 3200, 0.14), 1.1,
+        [](double t) { return adsr(t, 0.06, 0.04, 0.5, 0.06, 0.1); }, 0.25, 21);
     tone(b, 0.03, 0.25, Oscillator::Wave::Sine, constant(midiToHz(79)), plk(0.003, 0.07), 0.6);
     tone(b, 0.08, 0.35, Oscillator::Wave::Sine, constant(midiToHz(86)), plk(0.003, 0.1), 0.55);
     tone(b, 0.08, 0.25, Oscillator::Wave::Sine, constant(midiToHz(98)), plk(0.003, 0.04), 0.1);
@@ -190,10 +192,13 @@ Buffer scoreUp() {
     Buffer b;
     auto env = [](double t) { return pluck(t, 0.002, 0.09); };
     tone(b, 0, 0.3, Oscillator::Wave::Triangle, constant(midiToHz(81)), env, 0.55);
-    tone(b, 0, 0.3, Oscillator::Wave::Square, constant(midiToHz(81)), [](double t) { return pluck(t, 0.002, 0.03); }, 0.08);
+    tone(
+        b, 0, 0.3, Oscillator::Wave::Square, constant(midiToHz(81)), [](double t) { return pluck(t, 0.002, 0.03); },
+        0.08);
     tone(b, 0.055, 0.4, Oscillator::Wave::Triangle, constant(midiToHz(88)), env, 0.6);
-    tone(b, 0.055, 0.4, Oscillator::Wave::Square, constant(midiToHz(88)), [](double t) { return pluck(t, 0.002, 0.04); },
-         0.08);
+    tone(
+        b, 0.055, 0.4, Oscillator::Wave::Square, constant(midiToHz(88)), [](double t) { return pluck(t, 0.002, 0.04); },
+        0.08);
     addReverb(b, 0.18, 0.35, 0.45, 0.25);
     return b;
 }
@@ -203,14 +208,17 @@ Buffer bombChance() {
     // Fuse: flickering bright hiss.
     Rng flick(23);
     std::vector<double> level(64);
-    for (double& l : level) l = 0.5 + 0.5 * flick.uniform();
-    noise(b, 0, 0.55, Biquad::Type::HighPass, constant(4500), 0.7,
-          [&](double t) { return adsr(t, 0.02, 0.1, 0.8, 0.08, 0.45) * level[static_cast<size_t>(t * 100) % 64]; },
-          0.35, 24);
+    for (double& l : level)
+        l = 0.5 + 0.5 * flick.uniform();
+    noise(
+        b, 0, 0.55, Biquad::Type::HighPass, constant(4500), 0.7,
+        [&](double t) { return adsr(t, 0.02, 0.1, 0.8, 0.08, 0.45) * level[static_cast<size_t>(t * 100) % 64]; }, 0.35,
+        24);
     // Rising whistle with a little vibrato, then a pop.
-    tone(b, 0.05, 0.5, Oscillator::Wave::Sine,
-         [](double t) { return 600 * std::pow(3.0, t / 0.5) * (1 + 0.01 * std::sin(2 * M_PI * 14 * t)); },
-         [](double t) { return adsr(t, 0.05, 0.1, 0.8, 0.05, 0.42); }, 0.45);
+    tone(
+        b, 0.05, 0.5, Oscillator::Wave::Sine,
+        [](double t) { return 600 * std::pow(3.0, t / 0.5) * (1 + 0.01 * std::sin(2 * M_PI * 14 * t)); },
+        [](double t) { return adsr(t, 0.05, 0.1, 0.8, 0.05, 0.42); }, 0.45);
     tone(b, 0.55, 0.2, Oscillator::Wave::Sine, sweep(400, 120, 0.05), plk(0.001, 0.04), 0.8);
     noise(b, 0.55, 0.1, Biquad::Type::BandPass, constant(1800), 0.8, plk(0.0005, 0.02), 0.6, 25);
     addReverb(b, 0.22, 0.5, 0.5, 0.4);
@@ -223,10 +231,12 @@ Buffer perfect() {
     for (int i = 0; i < 4; ++i) {
         double at = i * 0.07, hold = 0.95 - at;
         Buffer voice;
-        tone(voice, 0, hold + 0.5, Oscillator::Wave::Saw, constant(midiToHz(chord[i])),
-             [hold](double t) { return adsr(t, 0.01, 0.25, 0.45, 0.45, hold); }, 0.22);
-        tone(voice, 0, hold + 0.5, Oscillator::Wave::Saw, constant(midiToHz(chord[i]) * 1.004),
-             [hold](double t) { return adsr(t, 0.01, 0.25, 0.45, 0.45, hold); }, 0.22);
+        tone(
+            voice, 0, hold + 0.5, Oscillator::Wave::Saw, constant(midiToHz(chord[i])),
+            [hold](double t) { return adsr(t, 0.01, 0.25, 0.45, 0.45, hold); }, 0.22);
+        tone(
+            voice, 0, hold + 0.5, Oscillator::Wave::Saw, constant(midiToHz(chord[i]) * 1.004),
+            [hold](double t) { return adsr(t, 0.01, 0.25, 0.45, 0.45, hold); }, 0.22);
         Biquad lp;
         for (size_t k = 0; k < voice.size(); ++k) {
             double t = static_cast<double>(k) / kSampleRate;
@@ -234,12 +244,14 @@ Buffer perfect() {
             voice[k] = lp.process(voice[k]);
         }
         ensure(b, at + voice.size() / static_cast<double>(kSampleRate));
-        for (size_t k = 0; k < voice.size(); ++k) b[static_cast<size_t>(samplesFor(at)) + k] += voice[k];
+        for (size_t k = 0; k < voice.size(); ++k)
+            b[static_cast<size_t>(samplesFor(at)) + k] += voice[k];
         bell(b, at, midiToHz(chord[i] + 12), 0.9, 0.3, 2.0, 1.0, 0.3);
     }
     Rng rng(26);
     for (int i = 0; i < 16; ++i)
-        tone(b, rng.range(0.3, 1.1), 0.06, Oscillator::Wave::Sine, constant(rng.range(5000, 9500)), plk(0.0005, 0.012), 0.06);
+        tone(b, rng.range(0.3, 1.1), 0.06, Oscillator::Wave::Sine, constant(rng.range(5000, 9500)), plk(0.0005, 0.012),
+             0.06);
     addReverb(b, 0.3, 0.6, 0.4, 0.7);
     return b;
 }
@@ -262,14 +274,17 @@ Buffer gameOver() {
         tone(voice, 0, len[i] + 0.3, Oscillator::Wave::Sine, hz, env, 0.5);
         Biquad lp;
         lp.set(Biquad::Type::LowPass, 1800, 0.7);
-        for (float& s : voice) s = lp.process(s);
+        for (float& s : voice)
+            s = lp.process(s);
         ensure(b, at[i] + voice.size() / static_cast<double>(kSampleRate));
-        for (size_t k = 0; k < voice.size(); ++k) b[static_cast<size_t>(samplesFor(at[i])) + k] += voice[k];
+        for (size_t k = 0; k < voice.size(); ++k)
+            b[static_cast<size_t>(samplesFor(at[i])) + k] += voice[k];
     }
     // A low, soft pad under the phrase.
     for (double n : {48.0, 55.0, 51.0})
-        tone(b, 0, 2.0, Oscillator::Wave::Triangle, constant(midiToHz(n)), [](double t) { return adsr(t, 0.3, 0.4, 0.6, 0.6, 1.4); },
-             0.12);
+        tone(
+            b, 0, 2.0, Oscillator::Wave::Triangle, constant(midiToHz(n)),
+            [](double t) { return adsr(t, 0.3, 0.4, 0.6, 0.6, 1.4); }, 0.12);
     addReverb(b, 0.3, 0.65, 0.5, 0.8);
     return b;
 }
@@ -305,10 +320,12 @@ Buffer commonDelete() {
 
 Buffer commonSend() {
     Buffer b;
-    noise(b, 0, 0.38, Biquad::Type::BandPass, sweep(400, 4500, 0.34), 1.3,
-          [](double t) { return adsr(t, 0.16, 0.1, 0.4, 0.12, 0.24); }, 0.6, 29);
-    tone(b, 0.02, 0.36, Oscillator::Wave::Sine, sweep(500, 1500, 0.3), [](double t) { return adsr(t, 0.1, 0.1, 0.6, 0.12, 0.22); },
-         0.35);
+    noise(
+        b, 0, 0.38, Biquad::Type::BandPass, sweep(400, 4500, 0.34), 1.3,
+        [](double t) { return adsr(t, 0.16, 0.1, 0.4, 0.12, 0.24); }, 0.6, 29);
+    tone(
+        b, 0.02, 0.36, Oscillator::Wave::Sine, sweep(500, 1500, 0.3),
+        [](double t) { return adsr(t, 0.1, 0.1, 0.6, 0.12, 0.22); }, 0.35);
     addReverb(b, 0.2, 0.4, 0.5, 0.25);
     return b;
 }
@@ -343,7 +360,8 @@ const Effect kEffects[] = {
 
 std::vector<std::string> soundEffectFiles() {
     std::vector<std::string> out;
-    for (const Effect& e : kEffects) out.push_back(e.file);
+    for (const Effect& e : kEffects)
+        out.push_back(e.file);
     return out;
 }
 

@@ -13,7 +13,7 @@
 namespace assetgen {
 namespace {
 
-const Rgb kBack = hex(0x161616);  // the game's back layer (22, 22, 22)
+const Rgb kBack = hex(0x161616); // the game's back layer (22, 22, 22)
 
 void background(cairo_t* cr, int w, int h) {
     cairo_rectangle(cr, 0, 0, w, h);
@@ -32,8 +32,8 @@ void background(cairo_t* cr, int w, int h) {
 }
 
 // One block of the play field: kind 0 circle, 1 box, 2 triangle, with its number.
-void block(cairo_t* cr, const FontFace& font, int kind, double x, double y, double s, double angle, int number,
-           Rgb c, double alpha) {
+void block(cairo_t* cr, const FontFace& font, int kind, double x, double y, double s, double angle, int number, Rgb c,
+           double alpha) {
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_rotate(cr, angle);
@@ -113,8 +113,8 @@ bool writeSplash(const std::string& path, int width, int height, const FontFace&
             int kind = static_cast<int>(rng.uniform() * 3);
             int number = 1 + static_cast<int>(rng.uniform() * 30) + (3 - row) * 12;
             double angle = kind == 0 ? 0 : rng.range(-0.35, 0.35);
-            block(cr, bold, kind, x0 + col * cell, y, s * (kind == 2 ? 0.84 : 0.9), angle, number,
-                  paletteColor(number), 0.95 - row * 0.2);
+            block(cr, bold, kind, x0 + col * cell, y, s * (kind == 2 ? 0.84 : 0.9), angle, number, paletteColor(number),
+                  0.95 - row * 0.2);
         }
     }
 

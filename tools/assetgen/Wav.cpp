@@ -13,13 +13,19 @@ bool writeWav(const std::string& path, const Buffer& left, const Buffer* right) 
     const size_t frames = right ? std::min(left.size(), right->size()) : left.size();
     const uint32_t dataBytes = static_cast<uint32_t>(frames * channels * 2);
     std::vector<unsigned char> out(44 + dataBytes);
-    auto put32 = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) out[at + i] = (v >> (8 * i)) & 255; };
-    auto put16 = [&](size_t at, uint16_t v) { out[at] = v & 255; out[at + 1] = v >> 8; };
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out[at + i] = (v >> (8 * i)) & 255;
+    };
+    auto put16 = [&](size_t at, uint16_t v) {
+        out[at] = v & 255;
+        out[at + 1] = v >> 8;
+    };
     std::memcpy(&out[0], "RIFF", 4);
     put32(4, 36 + dataBytes);
     std::memcpy(&out[8], "WAVEfmt ", 8);
     put32(16, 16);
-    put16(20, 1);  // PCM
+    put16(20, 1); // PCM
     put16(22, channels);
     put32(24, kSampleRate);
     put32(28, kSampleRate * channels * 2);

@@ -72,9 +72,12 @@ int run(const std::string& out, const std::string& fonts, const std::string& mus
 int main(int argc, char** argv) {
     std::string out, fonts, music;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--out")) out = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--fonts")) fonts = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--music-wav")) music = argv[i + 1];
+        if (!std::strcmp(argv[i], "--out"))
+            out = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--fonts"))
+            fonts = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--music-wav"))
+            music = argv[i + 1];
         else {
             std::fprintf(stderr, "[assetgen] unknown option %s\n", argv[i]);
             return 1;

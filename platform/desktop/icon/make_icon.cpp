@@ -37,9 +37,11 @@ int main(int argc, char** argv) {
     cairo_pattern_destroy(bg);
 
     // Blocks in the game's warm-to-cool palette.
-    struct Block { double x, y, r, g, b; };
+    struct Block {
+        double x, y, r, g, b;
+    };
     const Block blocks[] = {
-        {40, 44, 0.96, 0.36, 0.42}, {100, 44, 0.98, 0.66, 0.25}, {160, 44, 0.36, 0.80, 0.55},
+        {40, 44, 0.96, 0.36, 0.42},  {100, 44, 0.98, 0.66, 0.25},  {160, 44, 0.36, 0.80, 0.55},
         {70, 100, 0.30, 0.62, 0.96}, {130, 100, 0.70, 0.45, 0.95},
     };
     for (const Block& b : blocks) {

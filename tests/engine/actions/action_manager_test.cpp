@@ -85,7 +85,7 @@ TEST_F(ActionTest, ActionsOfOneTargetRunInStartOrder) {
 
 TEST_F(ActionTest, RunningActionRetainsItsTargetUntilItsLastActionEnds) {
     Node* node = addNode();
-    AutoreleasePool::drain(); // drop the pool's hold from create
+    AutoreleasePool::drain();              // drop the pool's hold from create
     EXPECT_EQ(node->referenceCount(), 1u); // the scene
     node->runAction(MoveBy::create(0.2f, Vec2(1, 0)));
     node->runAction(MoveBy::create(0.4f, Vec2(1, 0)));
@@ -100,8 +100,9 @@ TEST_F(ActionTest, RunningActionRetainsItsTargetUntilItsLastActionEnds) {
 TEST_F(ActionTest, CallFuncStoppingItsOwnSequenceEndsItThere) {
     Node* node = addNode();
     bool laterCall = false;
-    node->runAction(Sequence::create({MoveBy::create(0.2f, Vec2(10, 0)), CallFunc::create([&] { node->stopAllActions(); }),
-                                      CallFunc::create([&] { laterCall = true; }), MoveBy::create(0.2f, Vec2(10, 0))}));
+    node->runAction(
+        Sequence::create({MoveBy::create(0.2f, Vec2(10, 0)), CallFunc::create([&] { node->stopAllActions(); }),
+                          CallFunc::create([&] { laterCall = true; }), MoveBy::create(0.2f, Vec2(10, 0))}));
     run(5, 0.1f);
     EXPECT_FALSE(laterCall);
     EXPECT_EQ(node->getPositionX(), 10.f);
@@ -142,7 +143,7 @@ TEST_F(ActionTest, CallFuncRestartingItsOwnSequence) {
 }
 
 TEST_F(ActionTest, CallFuncStoppingActionsOfOtherTargets) {
-    Node* first = addNode();  // stepped before the others (first action started first)
+    Node* first = addNode(); // stepped before the others (first action started first)
     Node* second = addNode();
     Node* third = addNode();
     first->runAction(MoveBy::create(1.f, Vec2(10, 0)));
@@ -230,8 +231,8 @@ TEST_F(ActionTest, RemoveSelfRemovesTheTargetOnItsFrame) {
     bool laterCall = false;
     Node* node = TrackedNode::create(destroyed);
     scene->addChild(node);
-    node->runAction(Sequence::create(DelayTime::create(0.3f), RemoveSelf::create(),
-                                     CallFunc::create([&] { laterCall = true; })));
+    node->runAction(
+        Sequence::create(DelayTime::create(0.3f), RemoveSelf::create(), CallFunc::create([&] { laterCall = true; })));
     run(2, 0.1f);
     EXPECT_EQ(scene->getChildrenCount(), 1u);
     EXPECT_FALSE(*destroyed);

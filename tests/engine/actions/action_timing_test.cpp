@@ -98,8 +98,8 @@ TEST_F(ActionTest, InstantPartsBetweenDelaysFireOnTheirFrames) {
     Node* node = addNode();
     std::vector<int> fired;
     auto mark = [&] { return CallFunc::create([&] { fired.push_back(frame); }); };
-    node->runAction(Sequence::create({mark(), DelayTime::create(0.25f), mark(), mark(), DelayTime::create(0.25f),
-                                      mark()}));
+    node->runAction(
+        Sequence::create({mark(), DelayTime::create(0.25f), mark(), mark(), DelayTime::create(0.25f), mark()}));
     run(12, 0.05f);
     EXPECT_EQ(fired, (std::vector<int>{1, 5, 5, 10}));
 }
@@ -154,10 +154,10 @@ TEST_F(ActionTest, RepeatForeverRotationDoesNotDrift) {
 TEST_F(ActionTest, SpawnPartsOfUnequalDurationsEachEndOnTime) {
     Node* node = addNode();
     std::vector<std::string> log;
-    node->runAction(Sequence::create(
-        Spawn::create(MoveBy::create(1.f, Vec2(100, 0)), ScaleTo::create(0.2f, 2.f),
-                      CallFunc::create([&] { log.push_back("instant@" + std::to_string(frame)); })),
-        CallFunc::create([&] { log.push_back("after@" + std::to_string(frame)); })));
+    node->runAction(
+        Sequence::create(Spawn::create(MoveBy::create(1.f, Vec2(100, 0)), ScaleTo::create(0.2f, 2.f),
+                                       CallFunc::create([&] { log.push_back("instant@" + std::to_string(frame)); })),
+                         CallFunc::create([&] { log.push_back("after@" + std::to_string(frame)); })));
     run(1, 0.1f);
     EXPECT_NEAR(node->getScale(), 1.5f, 1e-5f);
     run(1, 0.1f);
@@ -217,22 +217,52 @@ TEST_P(DoneFrameTest, FinishesOnItsFrameAtItsEndValue) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DoneFrameTest,
     ::testing::Values(
-        DoneFrameCase{"sequence", [] { return Sequence::create(MoveTo::create(0.5f, {100, 0}), MoveBy::create(0.5f, {0, 100})); },
-                      0.1f, 10, {100, 100}},
-        DoneFrameCase{"repeat", [] { return Repeat::create(MoveBy::create(0.3f, {10, 0}), 3); }, 0.2f, 5, {30, 0}},
-        DoneFrameCase{"spawn_longest_part", [] { return Spawn::create(MoveBy::create(1.f, {100, 0}), DelayTime::create(0.2f)); },
-                      0.1f, 10, {100, 0}},
+        DoneFrameCase{"sequence",
+                      [] {
+                          return Sequence::create(MoveTo::create(0.5f, {100, 0}), MoveBy::create(0.5f, {0, 100}));
+                      },
+                      0.1f,
+                      10,
+                      {100, 100}},
+        DoneFrameCase{"repeat",
+                      [] {
+                          return Repeat::create(MoveBy::create(0.3f, {10, 0}), 3);
+                      },
+                      0.2f,
+                      5,
+                      {30, 0}},
+        DoneFrameCase{"spawn_longest_part",
+                      [] {
+                          return Spawn::create(MoveBy::create(1.f, {100, 0}), DelayTime::create(0.2f));
+                      },
+                      0.1f,
+                      10,
+                      {100, 0}},
         DoneFrameCase{"nested",
                       [] {
                           return Sequence::create(
-                              Repeat::create(Sequence::create(MoveBy::create(0.1f, {1, 0}), DelayTime::create(0.15f)), 4),
+                              Repeat::create(Sequence::create(MoveBy::create(0.1f, {1, 0}), DelayTime::create(0.15f)),
+                                             4),
                               MoveBy::create(0.f, {0, 5}));
                       },
-                      0.05f, 20, {4, 5}},
-        DoneFrameCase{"eased", [] { return EaseIn::create(MoveBy::create(1.f, {100, 0}), 3.f); }, 0.25f, 4, {100, 0}},
+                      0.05f,
+                      20,
+                      {4, 5}},
+        DoneFrameCase{"eased",
+                      [] {
+                          return EaseIn::create(MoveBy::create(1.f, {100, 0}), 3.f);
+                      },
+                      0.25f,
+                      4,
+                      {100, 0}},
         DoneFrameCase{"instants_only",
-                      [] { return Sequence::create(MoveBy::create(0.f, {1, 0}), CallFunc::create(nullptr), MoveBy::create(0.f, {1, 0})); },
-                      0.1f, 1, {2, 0}},
+                      [] {
+                          return Sequence::create(MoveBy::create(0.f, {1, 0}), CallFunc::create(nullptr),
+                                                  MoveBy::create(0.f, {1, 0}));
+                      },
+                      0.1f,
+                      1,
+                      {2, 0}},
         DoneFrameCase{"zero_delay", [] { return DelayTime::create(0.f); }, 0.1f, 1, {0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -185,7 +185,8 @@ TEST_F(ActionTest, CloneRunsIndependentlyOfTheOriginal) {
     Node* a = addNode();
     Node* b = addNode();
     int calls = 0;
-    RefPtr<Repeat> original = Repeat::create(Sequence::create(MoveBy::create(0.1f, Vec2(1, 0)), CallFunc::create([&] { ++calls; })), 3);
+    RefPtr<Repeat> original =
+        Repeat::create(Sequence::create(MoveBy::create(0.1f, Vec2(1, 0)), CallFunc::create([&] { ++calls; })), 3);
     a->runAction(original.get());
     run(1, 0.1f);
     b->runAction(original->clone());
@@ -280,9 +281,13 @@ TEST_F(ActionTest, InvalidArgumentsGiveNullAndOneError) {
         {"Blink zero times", [] { return Blink::create(1.f, 0); }},
         {"JumpBy zero jumps", [] { return JumpBy::create(1.f, Vec2(1, 1), 5.f, 0); }},
         {"Sequence of nothing", [] { return Sequence::create(std::vector<FiniteTimeAction*>{}); }},
-        {"Sequence with a failed part", [] { return Sequence::create(DelayTime::create(1.f), MoveBy::create(-1.f, Vec2())); }},
+        {"Sequence with a failed part",
+         [] { return Sequence::create(DelayTime::create(1.f), MoveBy::create(-1.f, Vec2())); }},
         {"Spawn of nothing", [] { return Spawn::create(std::vector<FiniteTimeAction*>{}); }},
-        {"Spawn with null", [] { return Spawn::create({DelayTime::create(1.f), nullptr}); }},
+        {"Spawn with null",
+         [] {
+             return Spawn::create({DelayTime::create(1.f), nullptr});
+         }},
         {"Repeat of null", [] { return Repeat::create(nullptr, 2); }},
         {"Repeat zero times", [] { return Repeat::create(DelayTime::create(1.f), 0); }},
         {"Repeat overflowing", [] { return Repeat::create(DelayTime::create(3e38f), 1000); }},
@@ -298,7 +303,8 @@ TEST_F(ActionTest, InvalidArgumentsGiveNullAndOneError) {
         // A composite of a failed part logs twice: the part, then the composite.
         EXPECT_GE(log.errors.size(), 1u) << c.name;
         EXPECT_LE(log.errors.size(), 2u) << c.name;
-        for (const std::string& e : log.errors) EXPECT_EQ(e.rfind("actions: ", 0), 0u) << e;
+        for (const std::string& e : log.errors)
+            EXPECT_EQ(e.rfind("actions: ", 0), 0u) << e;
     }
 }
 

@@ -28,7 +28,10 @@ protected:
     EventListenerTouchOneByOne* listen(Node* node, const std::string& name, bool claim, bool swallow) {
         auto* l = EventListenerTouchOneByOne::create();
         l->setSwallowTouches(swallow);
-        l->onTouchBegan = [=, this](Touch*, Event*) { log.push_back(name + ":began"); return claim; };
+        l->onTouchBegan = [=, this](Touch*, Event*) {
+            log.push_back(name + ":began");
+            return claim;
+        };
         l->onTouchMoved = [=, this](Touch*, Event*) { log.push_back(name + ":moved"); };
         l->onTouchEnded = [=, this](Touch*, Event*) { log.push_back(name + ":ended"); };
         if (node) dispatcher()->addEventListenerWithSceneGraphPriority(l, node);
@@ -158,7 +161,10 @@ TEST_F(TouchRules, EngineConvertsQueuedWindowTouchesToDesignPoints) {
     Node* n = add(scene, 0);
     Vec2 got{-1, -1};
     auto* l = EventListenerTouchOneByOne::create();
-    l->onTouchBegan = [&](Touch* t, Event*) { got = t->getLocation(); return true; };
+    l->onTouchBegan = [&](Touch* t, Event*) {
+        got = t->getLocation();
+        return true;
+    };
     dispatcher()->addEventListenerWithSceneGraphPriority(l, n);
     e->queueTouchBegan(7, {10, 568}); // bottom-left area of the window
     EXPECT_EQ(got, Vec2(-1, -1)) << "input waits for the next frame";

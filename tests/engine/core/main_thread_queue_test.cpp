@@ -32,15 +32,18 @@ TEST_F(MainThreadPosting, WorkFromManyThreadsRunsOnTheMainThreadInEachThreadsOrd
         step();
         ++frames;
         bool done = true;
-        for (auto& s : seen) done = done && s.size() == kPerThread;
+        for (auto& s : seen)
+            done = done && s.size() == kPerThread;
         if (done) break;
     }
-    for (auto& w : workers) w.join();
+    for (auto& w : workers)
+        w.join();
     step();
     EXPECT_EQ(offMain.load(), 0);
     for (int t = 0; t < kThreads; ++t) {
         ASSERT_EQ(seen[t].size(), std::size_t(kPerThread));
-        for (int i = 0; i < kPerThread; ++i) ASSERT_EQ(seen[t][i], i) << "thread " << t;
+        for (int i = 0; i < kPerThread; ++i)
+            ASSERT_EQ(seen[t][i], i) << "thread " << t;
     }
 }
 

@@ -50,21 +50,20 @@ TEST_P(TimerTimingTest, FiresOnTheFramesItIsDue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TimerTimingTest,
-    ::testing::Values(
-        TimerCase{"interval_every_5th_frame", 0.5f, kRepeatForever, 0.f, 0.1f, 12, {5, 10}},
-        TimerCase{"interval_sixtieths", 0.5f, kRepeatForever, 0.f, 1.f / 60.f, 61, {30, 60}},
-        TimerCase{"interval_zero_every_frame", 0.f, kRepeatForever, 0.f, 0.1f, 3, {1, 2, 3}},
-        TimerCase{"repeat_2_is_3_firings", 0.25f, 2, 0.f, 0.1f, 12, {3, 5, 8}},
-        TimerCase{"delay_then_interval", 0.2f, 1, 0.5f, 0.1f, 12, {5, 7}},
-        // Due at 0.5 and 0.6 (frame 2 ends at 0.6), then 0.7 and 0.8 (frame 3 ends at 0.9).
-        TimerCase{"delay_then_catch_up_same_frame", 0.1f, 3, 0.5f, 0.3f, 5, {2, 2, 3, 3}},
-        TimerCase{"long_frames_catch_up", 0.1f, kRepeatForever, 0.f, 0.35f, 2, {1, 1, 1, 2, 2, 2, 2}},
-        TimerCase{"one_shot_after_delay", 0.f, 0, 0.3f, 0.1f, 6, {3}},
-        TimerCase{"one_shot_next_frame", 0.f, 0, 0.f, 0.1f, 4, {1}},
-        TimerCase{"delay_then_every_frame", 0.f, 2, 0.2f, 0.1f, 6, {2, 3, 4}},
-        // Below the timing tolerance an interval means "as often as possible": once per frame
-        // (subtracting it from the elapsed time would not even change the float).
-        TimerCase{"tiny_interval_once_per_frame", 1e-10f, kRepeatForever, 0.f, 0.1f, 3, {1, 2, 3}}),
+    ::testing::Values(TimerCase{"interval_every_5th_frame", 0.5f, kRepeatForever, 0.f, 0.1f, 12, {5, 10}},
+                      TimerCase{"interval_sixtieths", 0.5f, kRepeatForever, 0.f, 1.f / 60.f, 61, {30, 60}},
+                      TimerCase{"interval_zero_every_frame", 0.f, kRepeatForever, 0.f, 0.1f, 3, {1, 2, 3}},
+                      TimerCase{"repeat_2_is_3_firings", 0.25f, 2, 0.f, 0.1f, 12, {3, 5, 8}},
+                      TimerCase{"delay_then_interval", 0.2f, 1, 0.5f, 0.1f, 12, {5, 7}},
+                      // Due at 0.5 and 0.6 (frame 2 ends at 0.6), then 0.7 and 0.8 (frame 3 ends at 0.9).
+                      TimerCase{"delay_then_catch_up_same_frame", 0.1f, 3, 0.5f, 0.3f, 5, {2, 2, 3, 3}},
+                      TimerCase{"long_frames_catch_up", 0.1f, kRepeatForever, 0.f, 0.35f, 2, {1, 1, 1, 2, 2, 2, 2}},
+                      TimerCase{"one_shot_after_delay", 0.f, 0, 0.3f, 0.1f, 6, {3}},
+                      TimerCase{"one_shot_next_frame", 0.f, 0, 0.f, 0.1f, 4, {1}},
+                      TimerCase{"delay_then_every_frame", 0.f, 2, 0.2f, 0.1f, 6, {2, 3, 4}},
+                      // Below the timing tolerance an interval means "as often as possible": once per frame
+                      // (subtracting it from the elapsed time would not even change the float).
+                      TimerCase{"tiny_interval_once_per_frame", 1e-10f, kRepeatForever, 0.f, 0.1f, 3, {1, 2, 3}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SchedulerTest, CallbackGetsTheSecondsSinceItLastFired) {

@@ -7,11 +7,11 @@ namespace {
 
 struct MappingCase {
     const char* name;
-    Size frame;     // drawable pixels
-    Size input;     // window units (0: same as frame)
+    Size frame; // drawable pixels
+    Size input; // window units (0: same as frame)
     Size design;
-    Vec2 window;    // top-left origin
-    Vec2 expected;  // design points, bottom-left origin
+    Vec2 window;   // top-left origin
+    Vec2 expected; // design points, bottom-left origin
 };
 
 class ShowAll : public ::testing::TestWithParam<MappingCase> {};

@@ -26,12 +26,16 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : _name(name) {
         if (const char* old = std::getenv(name)) _old = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
-        if (_old) setenv(_name.c_str(), _old->c_str(), 1);
-        else unsetenv(_name.c_str());
+        if (_old)
+            setenv(_name.c_str(), _old->c_str(), 1);
+        else
+            unsetenv(_name.c_str());
     }
 
 private:
@@ -134,20 +138,19 @@ TEST_P(RelativeNames, MayNotLeaveTheResourceFolders) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RelativeNames,
-    ::testing::Values(EscapeCase{"../secret.txt", false, ""},          // root/.. from the root
-                      EscapeCase{"../../secret.txt", false, ""},       // root/a/../.. from a
-                      EscapeCase{"sub/../../secret.txt", false, ""},   // climbs above the start
-                      EscapeCase{"./../secret.txt", false, ""},
-                      EscapeCase{"..", false, ""},
-                      EscapeCase{"sub/../only_b.txt", true, "only b"},  // stays inside b
-                      EscapeCase{"./top.txt", true, "top"},
-                      EscapeCase{"sub//deep.txt", true, "deep"}));
+INSTANTIATE_TEST_SUITE_P(Cases, RelativeNames,
+                         ::testing::Values(EscapeCase{"../secret.txt", false, ""},        // root/.. from the root
+                                           EscapeCase{"../../secret.txt", false, ""},     // root/a/../.. from a
+                                           EscapeCase{"sub/../../secret.txt", false, ""}, // climbs above the start
+                                           EscapeCase{"./../secret.txt", false, ""}, EscapeCase{"..", false, ""},
+                                           EscapeCase{"sub/../only_b.txt", true, "only b"}, // stays inside b
+                                           EscapeCase{"./top.txt", true, "top"},
+                                           EscapeCase{"sub//deep.txt", true, "deep"}));
 
 TEST_F(FileLookup, BinaryFilesReadWhole) {
     std::string bytes;
-    for (int i = 0; i < 200000; ++i) bytes.push_back(static_cast<char>(i * 7));
+    for (int i = 0; i < 200000; ++i)
+        bytes.push_back(static_cast<char>(i * 7));
     writeFile(root + "/a/blob.bin", bytes);
     std::vector<unsigned char> data = files->getDataFromFile("blob.bin");
     ASSERT_EQ(data.size(), bytes.size());
@@ -164,7 +167,8 @@ TEST(FileWrites, ReplaceTheWholeFileAndLeaveNoTemporaries) {
     ASSERT_TRUE(files->writeStringToFile("second", path));
     EXPECT_EQ(files->getStringFromFile(path), "second");
     int entries = 0;
-    for ([[maybe_unused]] auto& e : fs::directory_iterator(tmp.path())) ++entries;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator(tmp.path()))
+        ++entries;
     EXPECT_EQ(entries, 1);
 
     test::LogCapture log;

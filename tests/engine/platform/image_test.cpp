@@ -57,7 +57,8 @@ TEST(Image, RowsWithPaddingAreEncodedWithoutIt) {
     const auto packed = patternPixels(w, h);
     const std::size_t stride = w * 4 + 5;
     std::vector<std::uint8_t> padded(stride * h, 0xEE);
-    for (int y = 0; y < h; ++y) std::copy_n(&packed[y * w * 4], w * 4, &padded[y * stride]);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(&packed[y * w * 4], w * 4, &padded[y * stride]);
 
     std::vector<std::uint8_t> png = Image::encodePng(padded.data(), w, h, stride);
     Image fromPng, fromRaw;
@@ -162,8 +163,8 @@ TEST(Image, BadBytesGiveAnEmptyImageAndOneMessage) {
                                    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xd8, 0xff, 0xc4, 0x84, 0x10}},
         // The decoder scans over stray bytes after a segment to the next marker.
         {"jpeg huffman table after stray bytes",
-         {0xff, 0xd8, 0xff, 0xe2, 0x00, 0x04, 0x00, 0x00, 0x12, 0x34, 0xff, 0xc4, 0x00, 0x13, 0x00, 0xff, 0x02, 0, 0, 0, 0,
-          0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+         {0xff, 0xd8, 0xff, 0xe2, 0x00, 0x04, 0x00, 0x00, 0x12, 0x34, 0xff, 0xc4, 0x00, 0x13, 0x00, 0xff,
+          0x02, 0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0}},
         {"jpeg huffman table of 257 codes",
          {0xff, 0xd8, 0xff, 0xc4, 0x00, 0x13, 0x00, 0xff, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xd9}},
         // Formats other than PNG and JPEG are refused; this 16-bit PNM with too few bytes
@@ -186,7 +187,12 @@ TEST(Image, BadBytesGiveAnEmptyImageAndOneMessage) {
 
 TEST(Image, InvalidRawPixelsAreRefused) {
     const auto px = patternPixels(4, 4);
-    struct Case { const char* name; const std::uint8_t* pixels; int w, h; std::size_t stride; };
+    struct Case {
+        const char* name;
+        const std::uint8_t* pixels;
+        int w, h;
+        std::size_t stride;
+    };
     const Case cases[] = {
         {"null pixels", nullptr, 4, 4, 0},
         {"zero width", px.data(), 0, 4, 0},

@@ -27,7 +27,8 @@ std::string readFile(const std::string& path) {
 
 std::vector<std::string> entries(const std::string& folder) {
     std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    for (auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -35,15 +36,14 @@ std::vector<std::string> entries(const std::string& folder) {
 // Bytes that differ from position to position, so a mix of old and new would show.
 std::string pattern(std::size_t size, char seed) {
     std::string s(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>(seed + i * 7 + i / 251);
+    for (std::size_t i = 0; i < size; ++i)
+        s[i] = static_cast<char>(seed + i * 7 + i / 251);
     return s;
 }
 
 class SafeWrite : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::ofstream(path, std::ios::binary) << oldContent;
-    }
+    void SetUp() override { std::ofstream(path, std::ios::binary) << oldContent; }
     void TearDown() override { SafeFileWriter::setFaultHookForTesting(nullptr); }
     SafeFileWriter::Result write(const std::string& content) {
         return SafeFileWriter::write(path, content.data(), content.size());
@@ -75,12 +75,12 @@ struct FaultCase {
 
 TEST_F(SafeWrite, AFailureAtAnyStepKeepsTheOldFileAndReportsTheStepAndErrno) {
     const FaultCase cases[] = {
-        {"open ENOSPC", Step::Open, ENOSPC, false},     {"open EACCES", Step::Open, EACCES, false},
-        {"write ENOSPC", Step::Write, ENOSPC, false},   {"write EIO", Step::Write, EIO, false},
-        {"short, ENOSPC", Step::Write, ENOSPC, true},   {"short, EIO", Step::Write, EIO, true},
-        {"fsync EIO", Step::Sync, EIO, false},          {"fsync ENOSPC", Step::Sync, ENOSPC, false},
-        {"close EIO", Step::Close, EIO, false},         {"close ENOSPC", Step::Close, ENOSPC, false},
-        {"rename EIO", Step::Rename, EIO, false},       {"rename EXDEV", Step::Rename, EXDEV, false},
+        {"open ENOSPC", Step::Open, ENOSPC, false},      {"open EACCES", Step::Open, EACCES, false},
+        {"write ENOSPC", Step::Write, ENOSPC, false},    {"write EIO", Step::Write, EIO, false},
+        {"short, ENOSPC", Step::Write, ENOSPC, true},    {"short, EIO", Step::Write, EIO, true},
+        {"fsync EIO", Step::Sync, EIO, false},           {"fsync ENOSPC", Step::Sync, ENOSPC, false},
+        {"close EIO", Step::Close, EIO, false},          {"close ENOSPC", Step::Close, ENOSPC, false},
+        {"rename EIO", Step::Rename, EIO, false},        {"rename EXDEV", Step::Rename, EXDEV, false},
         {"dir fsync EIO", Step::SyncFolder, EIO, false},
     };
     for (const FaultCase& c : cases) {
@@ -108,7 +108,8 @@ TEST_F(SafeWrite, AFailureWithoutAPreviousFileLeavesNoFile) {
     fs::remove(path);
     for (Step step : {Step::Open, Step::Write, Step::Sync, Step::Close, Step::Rename}) {
         SCOPED_TRACE(SafeFileWriter::stepName(step));
-        SafeFileWriter::setFaultHookForTesting([&](Step s, std::size_t) { return s == step ? Fault{ENOSPC} : Fault{}; });
+        SafeFileWriter::setFaultHookForTesting(
+            [&](Step s, std::size_t) { return s == step ? Fault{ENOSPC} : Fault{}; });
         EXPECT_FALSE(write(newContent).ok);
         EXPECT_TRUE(entries(tmp.path()).empty());
     }
@@ -129,7 +130,9 @@ TEST_F(SafeWrite, ShortWritesAndInterruptedWritesAreContinued) {
 }
 
 TEST_F(SafeWrite, AWriteThatMakesNoProgressFailsInsteadOfLooping) {
-    SafeFileWriter::setFaultHookForTesting([](Step step, std::size_t) { return step == Step::Write ? Fault{0, 0} : Fault{}; });
+    SafeFileWriter::setFaultHookForTesting([](Step step, std::size_t) {
+        return step == Step::Write ? Fault{0, 0} : Fault{};
+    });
     const SafeFileWriter::Result r = write(newContent);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.errorNumber, EIO);
@@ -195,7 +198,7 @@ TEST_F(SafeWrite, NewFilesGetTheUsualPermissions) {
         fs::remove(path);
         ASSERT_TRUE(write("x").ok);
         ::umask(previous);
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
     }
@@ -203,7 +206,8 @@ TEST_F(SafeWrite, NewFilesGetTheUsualPermissions) {
 
 TEST_F(SafeWrite, FileUtilsWritesThroughItAndLogsOneLine) {
     qx::test::LogCapture log;
-    SafeFileWriter::setFaultHookForTesting([](Step s, std::size_t) { return s == Step::Rename ? Fault{EIO} : Fault{}; });
+    SafeFileWriter::setFaultHookForTesting(
+        [](Step s, std::size_t) { return s == Step::Rename ? Fault{EIO} : Fault{}; });
     EXPECT_FALSE(qx::FileUtils::getInstance()->writeStringToFile(newContent, path));
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_TRUE(log.contains("rename"));
@@ -246,7 +250,8 @@ TEST_F(SafeWrite, AKilledWriterLeavesTheOldOrTheNewContent) {
                 if (step == kp.step && ++calls == kp.occurrence) {
                     const char c = 'k';
                     (void)!::write(pipeFds[1], &c, 1);
-                    for (;;) ::pause();
+                    for (;;)
+                        ::pause();
                 }
                 // Several write() calls, so that a kill can fall between them.
                 if (step == Step::Write) return {0, bytes / 2 + 1};
@@ -268,7 +273,9 @@ TEST_F(SafeWrite, AKilledWriterLeavesTheOldOrTheNewContent) {
         EXPECT_TRUE(content == (kp.expectNew ? newContent : oldContent))
             << "size " << content.size() << ", neither the expected complete content";
         for (const std::string& name : entries(tmp.path())) {
-            if (name != "save.dat") { EXPECT_EQ(name.rfind("save.dat.tmp-", 0), 0u) << name; }
+            if (name != "save.dat") {
+                EXPECT_EQ(name.rfind("save.dat.tmp-", 0), 0u) << name;
+            }
         }
     }
 }
@@ -288,7 +295,8 @@ TEST_F(SafeWrite, KillsAtUnplannedMomentsLeaveACompleteContent) {
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
         const std::string content = readFile(path);
-        EXPECT_TRUE(content == oldContent || content == a || content == b) << "round " << round << ", size " << content.size();
+        EXPECT_TRUE(content == oldContent || content == a || content == b)
+            << "round " << round << ", size " << content.size();
     }
 }
 

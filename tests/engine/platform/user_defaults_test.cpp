@@ -59,9 +59,11 @@ TEST_F(Settings, ValuesComeBackExactlyAfterReopening) {
         {"big", big},
         {"", "empty key"},
     };
-    for (auto& [key, value] : cases) ASSERT_TRUE(defaults->setStringForKey(key, value)) << key;
+    for (auto& [key, value] : cases)
+        ASSERT_TRUE(defaults->setStringForKey(key, value)) << key;
     reopen();
-    for (auto& [key, value] : cases) EXPECT_EQ(defaults->getStringForKey(key, "missing"), value) << key;
+    for (auto& [key, value] : cases)
+        EXPECT_EQ(defaults->getStringForKey(key, "missing"), value) << key;
     EXPECT_EQ(defaults->getDatabasePath(), dbPath());
     // Keys that differ only after a NUL byte stay apart.
     EXPECT_EQ(defaults->getStringForKey(std::string("a\0c\0", 4), "missing"), "missing");
@@ -115,7 +117,8 @@ TEST_F(Settings, ValuesSurviveTheProcessBeingKilled) {
         UserDefaults* child = UserDefaults::getInstance();
         child->resetForTesting();
         bool ok = true;
-        for (int i = 0; i < 50; ++i) ok = ok && child->setIntegerForKey("turn" + std::to_string(i), i * i);
+        for (int i = 0; i < 50; ++i)
+            ok = ok && child->setIntegerForKey("turn" + std::to_string(i), i * i);
         ok = ok && child->setStringForKey("flushed", "yes") && child->flush();
         ok = ok && child->setStringForKey("after flush", "also kept");
         if (!ok) _exit(3);
@@ -131,7 +134,8 @@ TEST_F(Settings, ValuesSurviveTheProcessBeingKilled) {
     reopen();
     EXPECT_EQ(defaults->getStringForKey("flushed"), "yes");
     EXPECT_EQ(defaults->getStringForKey("after flush"), "also kept");
-    for (int i = 0; i < 50; ++i) EXPECT_EQ(defaults->getIntegerForKey("turn" + std::to_string(i), -1), i * i);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(defaults->getIntegerForKey("turn" + std::to_string(i), -1), i * i);
     EXPECT_TRUE(log.lines().empty());
 }
 
@@ -149,7 +153,8 @@ class DamagedDatabase : public Settings, public ::testing::WithParamInterface<Da
 // left exactly as it is, saving stops, and the run goes on with its settings in memory.
 TEST_P(DamagedDatabase, IsLeftAsItIsAndTheRunKeepsItsSettingsInMemory) {
     // A real database with enough rows to span many pages.
-    for (int i = 0; i < 300; ++i) defaults->setStringForKey("key" + std::to_string(i), std::string(200, 'v'));
+    for (int i = 0; i < 300; ++i)
+        defaults->setStringForKey("key" + std::to_string(i), std::string(200, 'v'));
     defaults->flush();
     reopen(); // closing checkpoints everything into the main file
     ASSERT_FALSE(fs::exists(dbPath() + "-wal"));
@@ -182,18 +187,22 @@ TEST_P(DamagedDatabase, IsLeftAsItIsAndTheRunKeepsItsSettingsInMemory) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedDatabase,
     ::testing::Values(
-        DamageCase{"garbage", [](const std::string& good) {
+        DamageCase{"garbage",
+                   [](const std::string& good) {
                        std::string bytes(good.size(), '\0');
-                       for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + 7);
+                       for (std::size_t i = 0; i < bytes.size(); ++i)
+                           bytes[i] = static_cast<char>(i * 131 + 7);
                        return bytes;
                    }},
         DamageCase{"text", [](const std::string&) { return std::string("this is not a database\n"); }},
         DamageCase{"truncated to half", [](const std::string& good) { return good.substr(0, good.size() / 2); }},
         DamageCase{"truncated inside the first page", [](const std::string& good) { return good.substr(0, 1000); }},
         DamageCase{"truncated inside the header", [](const std::string& good) { return good.substr(0, 60); }},
-        DamageCase{"pages overwritten", [](const std::string& good) {
+        DamageCase{"pages overwritten",
+                   [](const std::string& good) {
                        std::string bytes = good;
-                       for (std::size_t i = 4096; i < bytes.size() && i < 4096 * 6; ++i) bytes[i] = '\x5a';
+                       for (std::size_t i = 4096; i < bytes.size() && i < 4096 * 6; ++i)
+                           bytes[i] = '\x5a';
                        return bytes;
                    }}),
     [](const ::testing::TestParamInfo<DamageCase>& info) {

@@ -30,7 +30,8 @@ Laid lay(const std::string& utf8, float wrap, Size box = Size(), TextHAlignment 
         text,
         [&](std::size_t b, std::size_t e) {
             float w = 0;
-            for (std::size_t i = b; i < e; ++i) w += pitch(text[i]);
+            for (std::size_t i = b; i < e; ++i)
+                w += pitch(text[i]);
             return w;
         },
         p);
@@ -82,8 +83,9 @@ TEST(TextLayoutTest, BreaksLinesAsTheRulesSay) {
         Laid l = lay(c.text, c.wrap);
         EXPECT_EQ(l.lines, c.lines);
         EXPECT_EQ(l.widths, c.widths);
-        EXPECT_EQ(l.layout.getTextSize(), Size(l.widths.empty() ? 0.f : *std::max_element(l.widths.begin(), l.widths.end()),
-                                               30.f * float(c.lines.size())));
+        EXPECT_EQ(l.layout.getTextSize(),
+                  Size(l.widths.empty() ? 0.f : *std::max_element(l.widths.begin(), l.widths.end()),
+                       30.f * float(c.lines.size())));
     }
 }
 
@@ -99,15 +101,49 @@ TEST(TextLayoutTest, AlignsLinesInTheBox) {
     };
     const Case cases[] = {
         {"left, no box", Size(), TextHAlignment::Left, TextVAlignment::Top, {0, 0}, 0, Size(40, 60)},
-        {"centre within the widest line", Size(), TextHAlignment::Center, TextVAlignment::Top, {0, 10}, 0, Size(40, 60)},
-        {"right within the widest line", Size(), TextHAlignment::Right, TextVAlignment::Bottom, {0, 20}, 0, Size(40, 60)},
-        {"centre in a box", Size(100, 100), TextHAlignment::Center, TextVAlignment::Center, {30, 40}, 20, Size(100, 100)},
-        {"right bottom in a box", Size(100, 100), TextHAlignment::Right, TextVAlignment::Bottom, {60, 80}, 40, Size(100, 100)},
+        {"centre within the widest line",
+         Size(),
+         TextHAlignment::Center,
+         TextVAlignment::Top,
+         {0, 10},
+         0,
+         Size(40, 60)},
+        {"right within the widest line",
+         Size(),
+         TextHAlignment::Right,
+         TextVAlignment::Bottom,
+         {0, 20},
+         0,
+         Size(40, 60)},
+        {"centre in a box",
+         Size(100, 100),
+         TextHAlignment::Center,
+         TextVAlignment::Center,
+         {30, 40},
+         20,
+         Size(100, 100)},
+        {"right bottom in a box",
+         Size(100, 100),
+         TextHAlignment::Right,
+         TextVAlignment::Bottom,
+         {60, 80},
+         40,
+         Size(100, 100)},
         {"left top in a box", Size(100, 100), TextHAlignment::Left, TextVAlignment::Top, {0, 0}, 0, Size(100, 100)},
-        {"text taller than the box overflows both ends when centred", Size(100, 20), TextHAlignment::Left,
-         TextVAlignment::Center, {0, 0}, -20, Size(100, 20)},
-        {"only a width: the height fits the text", Size(100, 0), TextHAlignment::Right, TextVAlignment::Bottom,
-         {60, 80}, 0, Size(100, 60)},
+        {"text taller than the box overflows both ends when centred",
+         Size(100, 20),
+         TextHAlignment::Left,
+         TextVAlignment::Center,
+         {0, 0},
+         -20,
+         Size(100, 20)},
+        {"only a width: the height fits the text",
+         Size(100, 0),
+         TextHAlignment::Right,
+         TextVAlignment::Bottom,
+         {60, 80},
+         0,
+         Size(100, 60)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,9 +171,15 @@ TEST(Utf8Test, DecodesAndReplacesBadBytes) {
     const Case cases[] = {
         {"ascii", "Az", U"Az"},
         {"two to four byte forms", "\xD0\x9F\xE3\x81\x93\xF0\x9F\x98\x80", U"Пこ😀"},
-        {"stray continuation byte", "a\x80" "b", U"a\uFFFDb"},
+        {"stray continuation byte",
+         "a\x80"
+         "b",
+         U"a\uFFFDb"},
         {"truncated sequence at the end", "a\xE3\x81", U"a\uFFFD\uFFFD"},
-        {"truncated sequence before ascii", "\xE3" "a", U"\uFFFDa"},
+        {"truncated sequence before ascii",
+         "\xE3"
+         "a",
+         U"\uFFFDa"},
         {"overlong form", "\xC0\xAF", U"\uFFFD\uFFFD"},
         {"surrogate", "\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},
         {"beyond U+10FFFF", "\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
@@ -152,7 +194,9 @@ TEST(Utf8Test, DecodesAndReplacesBadBytes) {
 }
 
 TEST(TextLayoutTest, PreparedTextDropsControlCharacters) {
-    EXPECT_EQ(TextLayout::prepareText("a\x01\x1F\x7F" "b\tc\r\nd"), U"ab c\nd");
+    EXPECT_EQ(TextLayout::prepareText("a\x01\x1F\x7F"
+                                      "b\tc\r\nd"),
+              U"ab c\nd");
 }
 
 } // namespace

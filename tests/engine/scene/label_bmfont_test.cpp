@@ -9,17 +9,16 @@ namespace qx::test {
 namespace {
 
 // A 32x16 page: 'A' 8x10 at (0,0), 'B' 6x12 at (8,0); kerning A->B -2; line height 16.
-const char* kTinyFnt =
-    "info face=\"Tiny\" size=16 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=0 aa=1 "
-    "padding=0,0,0,0 spacing=1,1\n"
-    "common lineHeight=16 base=12 scaleW=32 scaleH=16 pages=1 packed=0\r\n"
-    "page id=0 file=\"tiny page.png\"\n"
-    "chars count=3\n"
-    "char id=65   x=0  y=0 width=8 height=10 xoffset=1 yoffset=2 xadvance=10 page=0 chnl=15\n"
-    "char id=66   x=8  y=0 width=6 height=12 xoffset=0 yoffset=4 xadvance=8  page=0 chnl=15\n"
-    "char id=32   x=0  y=0 width=0 height=0  xoffset=0 yoffset=0 xadvance=5  page=0 chnl=15\n"
-    "kernings count=1\n"
-    "kerning first=65 second=66 amount=-2\n";
+const char* kTinyFnt = "info face=\"Tiny\" size=16 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=0 aa=1 "
+                       "padding=0,0,0,0 spacing=1,1\n"
+                       "common lineHeight=16 base=12 scaleW=32 scaleH=16 pages=1 packed=0\r\n"
+                       "page id=0 file=\"tiny page.png\"\n"
+                       "chars count=3\n"
+                       "char id=65   x=0  y=0 width=8 height=10 xoffset=1 yoffset=2 xadvance=10 page=0 chnl=15\n"
+                       "char id=66   x=8  y=0 width=6 height=12 xoffset=0 yoffset=4 xadvance=8  page=0 chnl=15\n"
+                       "char id=32   x=0  y=0 width=0 height=0  xoffset=0 yoffset=0 xadvance=5  page=0 chnl=15\n"
+                       "kernings count=1\n"
+                       "kerning first=65 second=66 amount=-2\n";
 
 struct Quad {
     float x0, y0, x1, y1;
@@ -147,8 +146,8 @@ TEST_F(LabelBMFontTest, BrokenFilesGiveNullAndOneMessage) {
     pageless.replace(pageless.find("tiny page.png"), 13, "nothing.png");
     struct Case {
         const char* name;
-        std::string fnt;            // written as broken.fnt unless empty
-        std::string png;            // written as "tiny page.png" replacement when not empty
+        std::string fnt; // written as broken.fnt unless empty
+        std::string png; // written as "tiny page.png" replacement when not empty
         std::string expectedInLog;
     };
     const std::string tiny = kTinyFnt;
@@ -159,21 +158,23 @@ TEST_F(LabelBMFontTest, BrokenFilesGiveNullAndOneMessage) {
         {"missing page image", pageless, "", "nothing.png"},
         {"not a BMFont", "hello world\nthis is text\n", "", "not a BMFont"},
         {"binary BMFont", std::string("BMF\x03\x01\x02", 6), "", "binary"},
-        {"no page line", "common lineHeight=16 base=12 scaleW=32 scaleH=16 pages=1\nchar id=65 x=0\n", "",
-         "no page"},
+        {"no page line", "common lineHeight=16 base=12 scaleW=32 scaleH=16 pages=1\nchar id=65 x=0\n", "", "no page"},
         {"empty file", " ", "", "not a BMFont"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!c.fnt.empty()) ASSERT_TRUE(writeText(_dir.file("broken.fnt"), c.fnt));
-        else std::remove(_dir.file("broken.fnt").c_str());
+        if (!c.fnt.empty())
+            ASSERT_TRUE(writeText(_dir.file("broken.fnt"), c.fnt));
+        else
+            std::remove(_dir.file("broken.fnt").c_str());
         LogCapture log;
         EXPECT_EQ(Label::createWithBMFont(_dir.file("broken.fnt"), "AB"), nullptr);
         ASSERT_EQ(log.lines().size(), 1u);
         EXPECT_TRUE(log.contains(c.expectedInLog)) << log.lines()[0];
     }
     // A page that is not an image: the image loader reports it, once.
-    ASSERT_TRUE(writeText(_dir.file("junk.fnt"), std::string(kTinyFnt).replace(std::string(kTinyFnt).find("tiny page.png"), 13, "junk.png")));
+    ASSERT_TRUE(writeText(_dir.file("junk.fnt"),
+                          std::string(kTinyFnt).replace(std::string(kTinyFnt).find("tiny page.png"), 13, "junk.png")));
     ASSERT_TRUE(writeText(_dir.file("junk.png"), "not a png"));
     LogCapture log;
     EXPECT_EQ(Label::createWithBMFont(_dir.file("junk.fnt"), "AB"), nullptr);
@@ -182,7 +183,7 @@ TEST_F(LabelBMFontTest, BrokenFilesGiveNullAndOneMessage) {
 
 TEST_F(LabelBMFontTest, BadGlyphLinesAreIgnored) {
     std::string fnt = kTinyFnt;
-    fnt += "char id=67 x=30 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=8 page=0\n"  // past the page
+    fnt += "char id=67 x=30 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=8 page=0\n" // past the page
            "char id=68 x=0 y=0 width=-3 height=8 xoffset=0 yoffset=0 xadvance=8 page=0\n" // negative size
            "char id=69 x=0 y=0 width=3 height=3 xoffset=0 yoffset=0 xadvance=4 page=1\n"; // other page
     ASSERT_TRUE(writeText(_dir.file("bad.fnt"), fnt));

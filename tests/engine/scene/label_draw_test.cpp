@@ -115,7 +115,8 @@ TEST_F(LabelDrawTest, ShadowIsDrawnBehindAtItsOffset) {
     expectFrameShowsBitmap(p, b, 20 - 1, 20 - 7);
     int green = 0;
     for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) green += p.at(x, y).g > 200;
+        for (int x = 0; x < p.width; ++x)
+            green += p.at(x, y).g > 200;
     EXPECT_GT(green, 30);
 }
 
@@ -149,8 +150,8 @@ TEST_F(LabelDrawTest, BitmapFontGlyphsAreOneBatchInTheirColours) {
     // Second line (bottom): A covers x 21..28, y 24..33; B x 28..33, y 20..31 (with the kerning).
     EXPECT_PIXEL(p, 23, 26, Color4B(255, 255, 0, 255));
     EXPECT_PIXEL(p, 31, 21, Color4B(255, 255, 0, 255));
-    EXPECT_PIXEL(p, 20, 26, kBlack); // left of A's xoffset
-    EXPECT_PIXEL(p, 35, 26, kBlack); // past B
+    EXPECT_PIXEL(p, 20, 26, kBlack);                         // left of A's xoffset
+    EXPECT_PIXEL(p, 35, 26, kBlack);                         // past B
     EXPECT_PIXEL(p, 23, 26 + 16, Color4B(255, 255, 0, 255)); // first line, one line height up
 
     l->setOpacity(128);

@@ -129,7 +129,7 @@ TEST_F(LabelTest, AlignmentPlacesTheInkInTheBox) {
     // setAlignment moves the lines of an existing label the same way.
     Label* l = Label::createWithSystemFont("Hello\nHi", "Helvetica", 24, box);
     l->setAlignment(TextHAlignment::Right, TextVAlignment::Bottom);
-    EXPECT_NEAR(inkOf(l->renderBitmap()).maxX, box.width - 1 - (hello - 1 - reference.maxX) , 3.0);
+    EXPECT_NEAR(inkOf(l->renderBitmap()).maxX, box.width - 1 - (hello - 1 - reference.maxX), 3.0);
     EXPECT_EQ(l->getHorizontalAlignment(), TextHAlignment::Right);
 }
 
@@ -160,7 +160,8 @@ TEST_F(LabelTest, EmptyTextIsAnEmptyLabel) {
 }
 
 TEST_F(LabelTest, InvalidUtf8ShowsReplacementCharacters) {
-    const std::string bad = "ab\xFF\xC0" "cd\xE3\x81";
+    const std::string bad = "ab\xFF\xC0"
+                            "cd\xE3\x81";
     Label* l = label(bad);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->getString(), bad);
@@ -245,7 +246,8 @@ TEST_F(LabelTest, OtherScriptsRenderWithFallbackFonts) {
             EXPECT_GT(inkOf(b).count, 10);
             std::vector<std::uint8_t> alpha;
             for (int y = 0; y < b.height; ++y)
-                for (int x = 0; x < b.width; ++x) alpha.push_back(b.alphaAt(x, y));
+                for (int x = 0; x < b.width; ++x)
+                    alpha.push_back(b.alphaAt(x, y));
             if (std::find(glyphs.begin(), glyphs.end(), alpha) == glyphs.end()) glyphs.push_back(alpha);
         }
         std::u32string distinct = c.text;

@@ -15,7 +15,8 @@ class NodeTree : public test::EngineTest {
 protected:
     static std::vector<int> tags(Node* parent) {
         std::vector<int> out;
-        for (Node* c : parent->getChildren()) out.push_back(c->getTag());
+        for (Node* c : parent->getChildren())
+            out.push_back(c->getTag());
         return out;
     }
 };
@@ -128,7 +129,10 @@ TEST_F(NodeTree, RemovingSiblingsFromAnUpdateIsSafe) {
     struct Killer : Node {
         Node* victim = nullptr;
         void update(float) override {
-            if (victim) { victim->removeFromParent(); victim = nullptr; }
+            if (victim) {
+                victim->removeFromParent();
+                victim = nullptr;
+            }
             removeFromParent();
         }
     };
@@ -172,8 +176,10 @@ TEST_F(NodeTree, AChildRemovingASiblingInItsCleanupOrDestructorIsSafe) {
         first->sibling = second;
         first->inDestructor = inDestructor;
         AutoreleasePool::drain();
-        if (inDestructor) parent = nullptr; // the parent's destructor releases the children
-        else first->removeFromParent();     // removal with cleanup
+        if (inDestructor)
+            parent = nullptr; // the parent's destructor releases the children
+        else
+            first->removeFromParent(); // removal with cleanup
         if (parent) {
             EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{third}));
         }

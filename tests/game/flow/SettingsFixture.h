@@ -49,11 +49,13 @@ protected:
     void TearDown() override { qx::FileUtils::getInstance()->setWritablePath(""); }
 
     void setSlots(const Slots& slots) {
-        for (int i = 0; i < GameSettings::kSavePointCount; ++i) settings.setSavePointForTesting(i, slots[i].data());
+        for (int i = 0; i < GameSettings::kSavePointCount; ++i)
+            settings.setSavePointForTesting(i, slots[i].data());
     }
     Slots slots() const {
         Slots out;
-        for (int i = 0; i < GameSettings::kSavePointCount; ++i) out[i] = Rec::of(settings.getSavePoint(i));
+        for (int i = 0; i < GameSettings::kSavePointCount; ++i)
+            out[i] = Rec::of(settings.getSavePoint(i));
         return out;
     }
     // Writes a small game file into the documents folder.

@@ -27,15 +27,16 @@ TEST_F(Services, LanguageResolution) {
         const char* device; // nullptr: the host has no answer
         const char* resolved;
     } const cases[] = {
-        {"auto", "de", "de"},     {"auto", "DE", "de"},     {"auto", "Ja", "ja"},
-        {"auto", "xx", "en"},     {"auto", "zh-CN", "en"},  {"auto", "AUTO", "en"},
-        {"auto", nullptr, "en"},  {"auto", "", "en"},       {"ja", "de", "ja"},
-        {"zh", "ko", "zh"},       {"en", "fr", "en"},       {"klingon", "fr", "fr"},
+        {"auto", "de", "de"},     {"auto", "DE", "de"},   {"auto", "Ja", "ja"},    {"auto", "xx", "en"},
+        {"auto", "zh-CN", "en"},  {"auto", "AUTO", "en"}, {"auto", nullptr, "en"}, {"auto", "", "en"},
+        {"ja", "de", "ja"},       {"zh", "ko", "zh"},     {"en", "fr", "en"},      {"klingon", "fr", "fr"},
         {"klingon", "tlh", "en"},
     };
     for (const Case& c : cases) {
-        if (c.device) deviceLanguage(c.device);
-        else host->answers.erase("getDeviceLanguageCode");
+        if (c.device)
+            deviceLanguage(c.device);
+        else
+            host->answers.erase("getDeviceLanguageCode");
         select(c.selected);
         EXPECT_EQ(gm()->getCurLanguageStr(), c.resolved) << c.selected << " on " << (c.device ? c.device : "(none)");
         EXPECT_EQ(gm()->getResolvedLanguage(), c.resolved);
@@ -72,7 +73,7 @@ TEST_F(Services, TheStartUpHookAppliesTheLoadedLanguage) {
 
 TEST_F(Services, LanguageTableInPopupOrder) {
     const char* codes[] = {"auto", "en", "ja", "ko", "es", "pt", "ru", "de", "fr", "it", "zh"};
-    const char* names[] = {"Auto",    "English", "日本語",  "한국어",   "Español", "Português",
+    const char* names[] = {"Auto",    "English", "日本語",   "한국어",   "Español", "Português",
                            "русский", "Deutsch", "Français", "italiano", "中国"};
     ASSERT_EQ(GameManager::kLanguageCount, 11);
     for (int i = 0; i < GameManager::kLanguageCount; ++i) {
@@ -93,12 +94,12 @@ TEST_F(Services, FontSizeFollowsTheResolvedLanguage) {
 }
 
 TEST_F(Services, NumberPaletteRunsOnceRoundTheWheel) {
-    const qx::Color3B table[30] = {
-        {0, 224, 255}, {0, 255, 255}, {0, 255, 224}, {0, 255, 192}, {0, 255, 128}, {0, 255, 0},
-        {128, 255, 0}, {192, 255, 0}, {224, 255, 0}, {255, 255, 0}, {255, 224, 0}, {255, 192, 0},
-        {255, 160, 0}, {255, 128, 0}, {255, 64, 0},  {255, 0, 0},   {255, 0, 64},  {255, 0, 128},
-        {255, 0, 192}, {255, 0, 255}, {224, 0, 255}, {192, 0, 255}, {160, 0, 255}, {128, 0, 255},
-        {96, 0, 255},  {64, 0, 255},  {0, 0, 255},   {0, 64, 255},  {0, 128, 255}, {0, 192, 255}};
+    const qx::Color3B table[30] = {{0, 224, 255}, {0, 255, 255}, {0, 255, 224}, {0, 255, 192}, {0, 255, 128},
+                                   {0, 255, 0},   {128, 255, 0}, {192, 255, 0}, {224, 255, 0}, {255, 255, 0},
+                                   {255, 224, 0}, {255, 192, 0}, {255, 160, 0}, {255, 128, 0}, {255, 64, 0},
+                                   {255, 0, 0},   {255, 0, 64},  {255, 0, 128}, {255, 0, 192}, {255, 0, 255},
+                                   {224, 0, 255}, {192, 0, 255}, {160, 0, 255}, {128, 0, 255}, {96, 0, 255},
+                                   {64, 0, 255},  {0, 0, 255},   {0, 64, 255},  {0, 128, 255}, {0, 192, 255}};
     for (int n = -90; n < 90; ++n) {
         const qx::Color3B expected = table[((n % 30) + 30) % 30];
         EXPECT_EQ(GameManager::getNumberColor(n), expected) << n;
@@ -131,17 +132,18 @@ TEST_F(Services, ColourBlends) {
         {GameManager::colorForceBlack, 0.5f, {0, 50, 127}, "cr, truncated"},
         {GameManager::colorForceBlack, std::nanf(""), qx::Color3B::black(), "NaN reads as 0"},
     };
-    for (const Case& k : cases) EXPECT_EQ(k.blend(c, k.rate), k.expected) << k.what;
+    for (const Case& k : cases)
+        EXPECT_EQ(k.blend(c, k.rate), k.expected) << k.what;
 }
 
 TEST_F(Services, AnalyticsBuckets) {
     const std::pair<std::uint64_t, int> cases[] = {
-        {0, 0},       {4, 4},         {5, 5},         {9, 5},        {10, 10},      {19, 10},
-        {20, 20},     {29, 20},       {30, 30},       {39, 30},      {40, 40},      {49, 40},
-        {50, 50},     {99, 50},       {100, 100},     {499, 100},    {500, 500},    {999, 500},
-        {1000, 1000}, {9999, 1000},   {10000, 10000}, {99999, 10000}, {100000, 99999},
-        {UINT64_MAX, 99999}};
-    for (const auto& [n, bucket] : cases) EXPECT_EQ(GameManager::getAnalyticsBucket(n), bucket) << n;
+        {0, 0},       {4, 4},       {5, 5},         {9, 5},         {10, 10},        {19, 10},
+        {20, 20},     {29, 20},     {30, 30},       {39, 30},       {40, 40},        {49, 40},
+        {50, 50},     {99, 50},     {100, 100},     {499, 100},     {500, 500},      {999, 500},
+        {1000, 1000}, {9999, 1000}, {10000, 10000}, {99999, 10000}, {100000, 99999}, {UINT64_MAX, 99999}};
+    for (const auto& [n, bucket] : cases)
+        EXPECT_EQ(GameManager::getAnalyticsBucket(n), bucket) << n;
 }
 
 TEST_F(Services, AnalyticsEventIsSentOnChangeOrAfter180Seconds) {

@@ -255,8 +255,9 @@ TEST_F(InfoFiles, AFailedWriteIsReportedOnceAndKeepsThePreviousFile) {
     gm()->setJewelCnt(1);
     using Step = qx::SafeFileWriter::Step;
     for (Step failing : {Step::Open, Step::Write, Step::Sync, Step::Rename}) {
-        qx::SafeFileWriter::setFaultHookForTesting(
-            [failing](Step step, std::size_t) { return step == failing ? qx::SafeFileWriter::Fault{ENOSPC} : qx::SafeFileWriter::Fault{}; });
+        qx::SafeFileWriter::setFaultHookForTesting([failing](Step step, std::size_t) {
+            return step == failing ? qx::SafeFileWriter::Fault{ENOSPC} : qx::SafeFileWriter::Fault{};
+        });
         qx::test::LogCapture log;
         EXPECT_FALSE(privateInfo().save());
         gm()->saveAllData(); // the game goes on

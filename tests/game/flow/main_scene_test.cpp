@@ -5,8 +5,7 @@
 
 namespace {
 
-class MainSceneTest : public GameFlowTest {
-};
+class MainSceneTest : public GameFlowTest {};
 
 TEST_F(MainSceneTest, DrawingOrderAndBackground) {
     runMainScene();

@@ -132,10 +132,12 @@ TEST_F(SettingsJson, WrongKindMembersGiveTheirDefaults) {
         {R"({"FirstHelpClose":true})", [](const GameSettings& s) { return !s.isFirstHelpClose(); }, "bool flag"},
         {R"({"FirstHelpClose":7})", [](const GameSettings& s) { return s.isFirstHelpClose(); }, "non-zero flag"},
         {R"({"ConGameCenter":"1"})", [](const GameSettings& s) { return s.isConGameCenter(); }, "text flag"},
-        {R"({"curGameDataFileName":{"x":"y"}})", [](const GameSettings& s) { return s.getCurGameDataFileName().empty(); }, "object name"},
+        {R"({"curGameDataFileName":{"x":"y"}})",
+         [](const GameSettings& s) { return s.getCurGameDataFileName().empty(); }, "object name"},
         {R"({"lang":["ja"]})", [](const GameSettings& s) { return s.getLoadedLanguage() == "auto"; }, "array lang"},
         {R"({"lang":""})", [](const GameSettings& s) { return s.getLoadedLanguage() == "auto"; }, "empty lang"},
-        {R"({"savePointIdx":"x"})", [](const GameSettings& s) { return s.getSavePointIdx() == 0; }, "text without number"},
+        {R"({"savePointIdx":"x"})", [](const GameSettings& s) { return s.getSavePointIdx() == 0; },
+         "text without number"},
     };
     for (const KindCase& c : cases) {
         TestSettings fresh;
@@ -189,9 +191,9 @@ TEST_F(SettingsJson, FileNamesThatLeaveTheDocumentsFolderAreDropped) {
 
 TEST_F(SettingsJson, MaxParticleCntIsStoredPlusTwoWithinTenAndTwenty) {
     const std::pair<const char*, int> cases[] = {
-        {R"({"MaxParticleCnt":5})", 10},   {R"({"MaxParticleCnt":19})", 20},
-        {R"({"MaxParticleCnt":15})", 17},  {R"({})", 20},
-        {R"({"MaxParticleCnt":8})", 10},   {R"({"MaxParticleCnt":-2147483648})", 10},
+        {R"({"MaxParticleCnt":5})", 10},          {R"({"MaxParticleCnt":19})", 20},
+        {R"({"MaxParticleCnt":15})", 17},         {R"({})", 20},
+        {R"({"MaxParticleCnt":8})", 10},          {R"({"MaxParticleCnt":-2147483648})", 10},
         {R"({"MaxParticleCnt":2147483647})", 20}, {R"({"MaxParticleCnt":"11"})", 13},
         {R"({"MaxParticleCnt":[1]})", 20},
     };

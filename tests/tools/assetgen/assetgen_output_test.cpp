@@ -60,7 +60,8 @@ bool parseRect(const std::string& s, Rect& r) {
 // A plist <dict> as key → value node.
 std::map<std::string, pugi::xml_node> dictEntries(pugi::xml_node dict) {
     std::map<std::string, pugi::xml_node> out;
-    for (pugi::xml_node k = dict.child("key"); k; k = k.next_sibling("key")) out[k.text().get()] = k.next_sibling();
+    for (pugi::xml_node k = dict.child("key"); k; k = k.next_sibling("key"))
+        out[k.text().get()] = k.next_sibling();
     return out;
 }
 
@@ -134,23 +135,18 @@ struct ExpectedFrame {
 };
 
 const ExpectedFrame kFrames[] = {
-    {"circle_100", 100, 100, 100, 100},      {"circle_e_100", 100, 100, 100, 100},
-    {"circle_e4_108", 108, 108, 108, 108},   {"circle_gg", 32, 128, 32, 128},
-    {"white_circle", 128, 512, 128, 512},    {"box_11", 11, 11, 11, 11},
-    {"box_e_11", 11, 11, 11, 11},            {"triangle_118", 116, 130, 136, 150},
-    {"triangle_e_118", 116, 130, 136, 150},  {"round_box_16_40", 40, 40, 40, 40},
-    {"round_box_16_40_h", 40, 40, 30, 40},   {"round_edge_16_44", 44, 44, 44, 44},
-    {"more_ball", 110, 130, 110, 130},       {"item_jewel", 48, 128, 48, 128},
-    {"item_bomb", 48, 128, 48, 128},         {"new_mark", 40, 160, 20, 100},
-    {"help_arrow", 60, 320, 60, 320},        {"speed_arrow", 16, 33, 16, 60},
-    {"result_guage", 150, 220, 150, 220},    {"retry_icon", 60, 200, 60, 200},
-    {"video_clip", 40, 160, 30, 160},        {"indicator", 40, 160, 40, 160},
-    {"icon_star", 40, 160, 40, 160},         {"icon_save", 40, 160, 40, 160},
-    {"best_mark", 40, 160, 30, 160},         {"btn_menu", 60, 140, 60, 140},
-    {"btn_home", 100, 200, 100, 200},        {"btn_rank", 100, 200, 100, 200},
-    {"btn_setting", 100, 200, 100, 200},     {"btn_empty", 100, 200, 100, 200},
-    {"btn_back", 60, 160, 60, 160},          {"quillix", 300, 600, 80, 300},
-    {"quillix_over1", 300, 600, 4, 300},     {"quillix_park", 20, 300, 80, 300},
+    {"circle_100", 100, 100, 100, 100},   {"circle_e_100", 100, 100, 100, 100},  {"circle_e4_108", 108, 108, 108, 108},
+    {"circle_gg", 32, 128, 32, 128},      {"white_circle", 128, 512, 128, 512},  {"box_11", 11, 11, 11, 11},
+    {"box_e_11", 11, 11, 11, 11},         {"triangle_118", 116, 130, 136, 150},  {"triangle_e_118", 116, 130, 136, 150},
+    {"round_box_16_40", 40, 40, 40, 40},  {"round_box_16_40_h", 40, 40, 30, 40}, {"round_edge_16_44", 44, 44, 44, 44},
+    {"more_ball", 110, 130, 110, 130},    {"item_jewel", 48, 128, 48, 128},      {"item_bomb", 48, 128, 48, 128},
+    {"new_mark", 40, 160, 20, 100},       {"help_arrow", 60, 320, 60, 320},      {"speed_arrow", 16, 33, 16, 60},
+    {"result_guage", 150, 220, 150, 220}, {"retry_icon", 60, 200, 60, 200},      {"video_clip", 40, 160, 30, 160},
+    {"indicator", 40, 160, 40, 160},      {"icon_star", 40, 160, 40, 160},       {"icon_save", 40, 160, 40, 160},
+    {"best_mark", 40, 160, 30, 160},      {"btn_menu", 60, 140, 60, 140},        {"btn_home", 100, 200, 100, 200},
+    {"btn_rank", 100, 200, 100, 200},     {"btn_setting", 100, 200, 100, 200},   {"btn_empty", 100, 200, 100, 200},
+    {"btn_back", 60, 160, 60, 160},       {"quillix", 300, 600, 80, 300},        {"quillix_over1", 300, 600, 4, 300},
+    {"quillix_park", 20, 300, 80, 300},
 };
 
 TEST_F(AtlasTest, EveryNamedFrameHasItsSizeAndLiesInsideTheTexture) {
@@ -161,7 +157,8 @@ TEST_F(AtlasTest, EveryNamedFrameHasItsSizeAndLiesInsideTheTexture) {
         std::snprintf(buf, sizeof buf, "ball%03d", i);
         ballNames[static_cast<size_t>(i)] = buf;
     }
-    for (const std::string& n : ballNames) expected.push_back({n.c_str(), 100, 100, 100, 100});
+    for (const std::string& n : ballNames)
+        expected.push_back({n.c_str(), 100, 100, 100, 100});
     for (const ExpectedFrame& s : expected) {
         SCOPED_TRACE(s.name);
         const Frame* f = frame(s.name);
@@ -187,7 +184,8 @@ TEST_F(AtlasTest, EveryNamedFrameHasItsSizeAndLiesInsideTheTexture) {
 TEST_F(AtlasTest, FramesKeepTwoPixelsApart) {
     // Each frame owns a 2-pixel border (its extruded edge): borders may touch, frames may not.
     std::vector<std::pair<std::string, Rect>> all(frames_.size());
-    std::transform(frames_.begin(), frames_.end(), all.begin(), [](auto& p) { return std::make_pair(p.first, p.second.rect); });
+    std::transform(frames_.begin(), frames_.end(), all.begin(),
+                   [](auto& p) { return std::make_pair(p.first, p.second.rect); });
     for (size_t i = 0; i < all.size(); ++i)
         for (size_t j = i + 1; j < all.size(); ++j) {
             const Rect& a = all[i].second;
@@ -228,10 +226,11 @@ TEST_F(AtlasTest, ShapesHaveTheExpectedCoverage) {
     auto alpha = [](const Frame* f, int x, int y) { return int(atlas_.at(f->rect.x + x, f->rect.y + y)[3]); };
     EXPECT_EQ(alpha(disc, 50, 50), 255);
     EXPECT_EQ(alpha(disc, 1, 1), 0);
-    EXPECT_EQ(alpha(ring, 50, 50), 0);   // hollow
-    EXPECT_EQ(alpha(ring, 50, 2), 255);  // rim
+    EXPECT_EQ(alpha(ring, 50, 50), 0);  // hollow
+    EXPECT_EQ(alpha(ring, 50, 2), 255); // rim
     for (int y = 2; y < 9; ++y)
-        for (int x = 2; x < 9; ++x) EXPECT_EQ(alpha(box, x, y), 255) << x << "," << y;
+        for (int x = 2; x < 9; ++x)
+            EXPECT_EQ(alpha(box, x, y), 255) << x << "," << y;
 }
 
 TEST_F(AtlasTest, EdgesAreExtrudedIntoThePadding) {
@@ -338,7 +337,8 @@ TEST(BitmapFont, HasEveryPrintableAsciiGlyphInsideItsPage) {
     }
     // The number labels show digits, separators and the ball count "x12": they must be legible
     // at the scales the game uses (0.3 to 3): digits at least 30 px high in the page.
-    for (int id : {'0', '5', '8'}) EXPECT_GE(chars[id]["height"], 30) << char(id);
+    for (int id : {'0', '5', '8'})
+        EXPECT_GE(chars[id]["height"], 30) << char(id);
 }
 
 // ---- splash pictures ----------------------------------------------------------------------
@@ -354,13 +354,15 @@ TEST(SplashPictures, HaveTheirSizesAndAreOpaque) {
         ASSERT_EQ(img.w, c.w);
         ASSERT_EQ(img.h, c.h);
         for (int y = 0; y < img.h; y += 37)
-            for (int x = 0; x < img.w; x += 41) ASSERT_EQ(img.at(x, y)[3], 255) << x << "," << y;
+            for (int x = 0; x < img.w; x += 41)
+                ASSERT_EQ(img.at(x, y)[3], 255) << x << "," << y;
         // Not a flat fill: the title is there (many bright, saturated pixels).
         int bright = 0;
         for (int y = 0; y < img.h; y += 3)
             for (int x = 0; x < img.w; x += 3) {
                 const unsigned char* p = img.at(x, y);
-                if (std::max({p[0], p[1], p[2]}) > 200 && std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 100)
+                if (std::max({p[0], p[1], p[2]}) > 200 &&
+                    std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 100)
                     ++bright;
             }
         EXPECT_GT(bright, 500);
@@ -398,7 +400,8 @@ bool parseWav(const std::vector<unsigned char>& d, Wav& w) {
             fmt = true;
         } else if (id == "data") {
             w.samples.resize(len / 2);
-            for (size_t i = 0; i < w.samples.size(); ++i) w.samples[i] = static_cast<int16_t>(le16(p + 2 * i));
+            for (size_t i = 0; i < w.samples.size(); ++i)
+                w.samples[i] = static_cast<int16_t>(le16(p + 2 * i));
             data = true;
         }
         at += 8 + len + (len & 1);
@@ -408,12 +411,22 @@ bool parseWav(const std::vector<unsigned char>& d, Wav& w) {
 
 TEST(SoundEffects, EveryFileIsCleanPcmAtAGoodLevel) {
     const char* files[] = {
-        "sound/fx_click.wav",        "sound/fx_bomb.wav",           "sound/fx_jewel.wav",
-        "sound/fx_block_touch.wav",  "sound/fx_break_block.wav",    "sound/fx_open_msgbox.wav",
-        "sound/fx_item_upgrade.wav", "sound/fx_score_up.wav",       "sound/fx_bomb_chance.wav",
-        "sound/fx_perfect.wav",      "sound/fx_ball_shot.wav",      "sound/fx_gameover.wav",
-        "sound/fx_bomb_touch.wav",   "commonlib/sound/common_snd_click.wav",
-        "commonlib/sound/common_snd_delete.wav", "commonlib/sound/common_snd_send.wav",
+        "sound/fx_click.wav",
+        "sound/fx_bomb.wav",
+        "sound/fx_jewel.wav",
+        "sound/fx_block_touch.wav",
+        "sound/fx_break_block.wav",
+        "sound/fx_open_msgbox.wav",
+        "sound/fx_item_upgrade.wav",
+        "sound/fx_score_up.wav",
+        "sound/fx_bomb_chance.wav",
+        "sound/fx_perfect.wav",
+        "sound/fx_ball_shot.wav",
+        "sound/fx_gameover.wav",
+        "sound/fx_bomb_touch.wav",
+        "commonlib/sound/common_snd_click.wav",
+        "commonlib/sound/common_snd_delete.wav",
+        "commonlib/sound/common_snd_send.wav",
     };
     std::set<std::vector<int16_t>> distinct;
     for (const char* file : files) {
@@ -454,9 +467,9 @@ double mp3Seconds(const std::vector<unsigned char>& d) {
     long frames = 0;
     while (at + 4 <= d.size()) {
         const unsigned char* h = &d[at];
-        if (h[0] != 0xFF || (h[1] & 0xFE) != 0xFA) break;  // sync, MPEG-1, Layer III
+        if (h[0] != 0xFF || (h[1] & 0xFE) != 0xFA) break; // sync, MPEG-1, Layer III
         int bitrate = kBitrates[h[2] >> 4];
-        if (bitrate == 0 || ((h[2] >> 2) & 3) != 0) return -1;  // 44.1 kHz only
+        if (bitrate == 0 || ((h[2] >> 2) & 3) != 0) return -1; // 44.1 kHz only
         int padding = (h[2] >> 1) & 1;
         at += static_cast<size_t>(144 * bitrate * 1000 / 44100 + padding);
         ++frames;
