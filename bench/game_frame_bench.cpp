@@ -32,6 +32,7 @@
 #include "game/flow/mainScene.h"
 #include "game/gameLayer.h"
 #include "game/physicsManager.h"
+#include "game/rowGenerator.h"
 #include "game/spBall.h"
 #include "game/spBlockBase.h"
 #include "game/spBlockBox.h"
@@ -256,14 +257,16 @@ Figures aiming(int pairs, const std::string& screenshot, bool explain) {
     seedRandom(7);
     startScene();
     Engine* engine = Engine::getInstance();
-    for (int i = 0; i < 600 && !(gameLayer::_this && gameLayer::_this->isAiming()); ++i)
+    for (int i = 0; i < 600 && !(GameManager::getInstance()->getGameLayer() &&
+                                 GameManager::getInstance()->getGameLayer()->isAiming());
+         ++i)
         engine->stepFrame(kFrame);
-    if (!gameLayer::_this || !gameLayer::_this->isAiming()) {
+    if (!GameManager::getInstance()->getGameLayer() || !GameManager::getInstance()->getGameLayer()->isAiming()) {
         std::fprintf(stderr, "game_frame_bench: the game never reached its aiming phase\n");
         return {};
     }
     // A finger down below the launch point and moving a little every frame: the guide shows.
-    const Vec2 launch = gameLayer::_this->getLaunchPoint();
+    const Vec2 launch = GameManager::getInstance()->getGameLayer()->getLaunchPoint();
     View* view = engine->getView();
     engine->queueTouchBegan(1, view->designToWindow(launch + Vec2(-120, -300)));
     engine->stepFrame(kFrame);
@@ -292,7 +295,7 @@ Vec2 launchDirection(int i) {
 }
 
 void launchBall(int i) {
-    gameLayer* field = gameLayer::_this;
+    gameLayer* field = GameManager::getInstance()->getGameLayer();
     spBall* ball = spBall::create(-1, true);
     ball->setPosition(field->getLaunchPoint());
     field->addChild(ball, gameLayer::kBallZ);
@@ -303,14 +306,14 @@ void launchBall(int i) {
 }
 
 void fillField() {
-    gameLayer* field = gameLayer::_this;
+    gameLayer* field = GameManager::getInstance()->getGameLayer();
     for (spBlockBase* b : std::vector<spBlockBase*>(spBlockBase::_blockList.begin(), spBlockBase::_blockList.end()))
         b->removeFromParent();
     const float gap = _gf_block_move_gap;
     for (int row = 1; row <= 7; ++row) {
         const int n = 4 + row % 2;
         for (int c = 0; c < n; ++c) {
-            const Vec2 p(gameLayer::columnX(c, n, kWidth), field->getNewRowLine() + gap * float(row));
+            const Vec2 p(rowGenerator::columnX(c, n, kWidth), field->getNewRowLine() + gap * float(row));
             const int kind = 1 + (row + c) % 3;
             const int turn = (row * 3 + c) % 2;
             const int number = kStartNumber + row * 100 + c * 7;
@@ -326,13 +329,13 @@ Figures volley(int pairs, const std::string& screenshot, bool explain) {
     seedRandom(7);
     startScene();
     Engine* engine = Engine::getInstance();
-    if (!gameLayer::_this) {
+    if (!GameManager::getInstance()->getGameLayer()) {
         std::fprintf(stderr, "game_frame_bench: no play field\n");
         return {};
     }
     physicsManager::getInstance()->setSpeedFactor(2 * 2.f);
     fillField();
-    gameLayer::_this->gameRecord().ballCnt = kBalls;
+    GameManager::getInstance()->getGameLayer()->gameRecord().ballCnt = kBalls;
     for (int i = 0; i < kBalls; ++i)
         launchBall(i);
     int launched = kBalls;

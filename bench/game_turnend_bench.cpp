@@ -109,17 +109,23 @@ int main(int argc, char** argv) {
     std::vector<std::size_t> turnEnds; // index of the frame in which a turn ended
     std::vector<std::size_t> volleys;  // the frame 20 frames after a release
     auto frame = [&] {
-        const std::uint64_t phases = gameLayer::_this ? gameLayer::_this->getAimingPhases() : 0;
+        const std::uint64_t phases = GameManager::getInstance()->getGameLayer()
+                                         ? GameManager::getInstance()->getGameLayer()->getAimingPhases()
+                                         : 0;
         const auto t0 = Clock::now();
         engine->stepFrame(kFrame);
         frames.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-        if (gameLayer::_this && gameLayer::_this->getAimingPhases() > phases) turnEnds.push_back(frames.size() - 1);
+        if (GameManager::getInstance()->getGameLayer() &&
+            GameManager::getInstance()->getGameLayer()->getAimingPhases() > phases)
+            turnEnds.push_back(frames.size() - 1);
     };
     float angle = 100;
     int played = 0;
     while (played < turns) {
         for (int i = 0;
-             i < 60 * 60 && !(gameLayer::_this && gameLayer::_this->isAiming()) && gm->getCurScene() != SCENE_GAMEOVER;
+             i < 60 * 60 &&
+             !(GameManager::getInstance()->getGameLayer() && GameManager::getInstance()->getGameLayer()->isAiming()) &&
+             gm->getCurScene() != SCENE_GAMEOVER;
              ++i)
             frame();
         if (gm->getCurScene() == SCENE_GAMEOVER) {
@@ -127,11 +133,11 @@ int main(int argc, char** argv) {
             frame();
             continue;
         }
-        if (!gameLayer::_this || !gameLayer::_this->isAiming()) {
+        if (!GameManager::getInstance()->getGameLayer() || !GameManager::getInstance()->getGameLayer()->isAiming()) {
             std::fprintf(stderr, "game_turnend_bench: the game never came back to aiming\n");
             return 1;
         }
-        const Vec2 L = gameLayer::_this->getLaunchPoint();
+        const Vec2 L = GameManager::getInstance()->getGameLayer()->getLaunchPoint();
         const float a = angle * 3.14159265f / 180;
         engine->queueTouchBegan(1, view->designToWindow(L + Vec2(0, -200)));
         frame();
