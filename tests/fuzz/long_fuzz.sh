@@ -33,16 +33,7 @@ targets=${*:-$all_targets}
 [ "$table_only" = 1 ] || QUILLIX_FUZZ_JOBS=$cores bash "$here/run_fuzzers.sh" --build-only "$out"
 out=$(cd "$out" && pwd)
 if [ "$table_only" = 0 ]; then
-if [ -z "${QUILLIX_RESOURCES:-}" ]; then
-  for preset in asan debug release; do
-    if [ -d "$here/../../build/$preset/resources/fonts" ]; then
-      export QUILLIX_RESOURCES=$(cd "$here/../../build/$preset/resources" && pwd)
-      break
-    fi
-  done
-fi
-export LSAN_OPTIONS="suppressions=$here/../lsan.supp"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/ubsan.supp"
+. "$here/fuzz_env.sh"
 seconds=$((minutes * 60))
 echo "fuzzing $(echo $targets | wc -w) targets for $minutes min each on $cores cores"
 pids=()

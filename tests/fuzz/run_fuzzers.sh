@@ -45,17 +45,7 @@ if [ "$build" = 1 ]; then
 fi
 [ "$run" = 1 ] || exit 0
 
-# The readers that build a play field need a build's generated resources.
-if [ -z "${QUILLIX_RESOURCES:-}" ]; then
-  for preset in asan debug release; do
-    if [ -d "$here/../../build/$preset/resources/fonts" ]; then
-      export QUILLIX_RESOURCES=$(cd "$here/../../build/$preset/resources" && pwd)
-      break
-    fi
-  done
-fi
-export LSAN_OPTIONS="suppressions=$here/../lsan.supp"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/ubsan.supp"
+. "$here/fuzz_env.sh"
 passed=0
 failed=0
 for target in $targets; do
