@@ -225,13 +225,15 @@ TEST_F(Http, AnswersArriveOnTheMainThreadWithBodyStatusAndHeaders) {
 TEST_F(Http, TheHeadersAreTheFinalResponsesWhateverTheCaseOfItsStatusLine) {
     auto r = start(server->url("/lower-case"));
     std::vector<std::string> headers;
+    auto raw = std::make_shared<Result>(); // only its done flag: the two transfers finish in any order
     HttpRequest* request = HttpRequest::create();
     request->setUrl(server->url("/lower-case"));
-    request->setResponseCallback(
-        [&headers](HttpClient*, HttpResponse* response) { headers = response->getResponseHeaders(); });
+    request->setResponseCallback([&headers, raw](HttpClient*, HttpResponse* response) {
+        headers = response->getResponseHeaders();
+        raw->done = true;
+    });
     client->send(request);
-    ASSERT_TRUE(pumpUntilDone({r}));
-    step(2);
+    ASSERT_TRUE(pumpUntilDone({r, raw}));
     EXPECT_TRUE(r->succeed) << r->errorText;
     EXPECT_EQ(r->body, "ok");
     EXPECT_EQ(r->answerHeader, "7");
