@@ -10,67 +10,6 @@ namespace {
 float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(clamp01(v) * 255.f)); }
 
-// Ear clipping for a simple polygon. Emits indices into out (relative to points[0]).
-// Works on either winding; degenerate (collinear, repeated) vertices are dropped; if no ear
-// can be found (self-crossing outline) the rest is filled as a fan instead of looping.
-void triangulate(const Vec2* p, std::size_t n, std::vector<std::size_t>& ring, std::uint16_t* out,
-                 std::size_t& outCount) {
-    outCount = 0;
-    double area2 = 0;
-    for (std::size_t i = 0, j = n - 1; i < n; j = i++)
-        area2 += double(p[j].x) * p[i].y - double(p[i].x) * p[j].y;
-    const float sign = area2 >= 0 ? 1.f : -1.f;
-    ring.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        ring[i] = i;
-    auto emit = [&](std::size_t a, std::size_t b, std::size_t c) {
-        out[outCount++] = static_cast<std::uint16_t>(a);
-        out[outCount++] = static_cast<std::uint16_t>(b);
-        out[outCount++] = static_cast<std::uint16_t>(c);
-    };
-    auto turn = [&](Vec2 a, Vec2 b, Vec2 c) { return sign * (b - a).cross(c - b); };
-    while (ring.size() > 3) {
-        const std::size_t m = ring.size();
-        bool clipped = false;
-        for (std::size_t k = 0; k < m && !clipped; ++k) {
-            std::size_t ia = ring[(k + m - 1) % m], ib = ring[k], ic = ring[(k + 1) % m];
-            Vec2 a = p[ia], b = p[ib], c = p[ic];
-            float t = turn(a, b, c);
-            if (t <= 0) continue; // reflex or degenerate
-            bool empty = true;
-            for (std::size_t q = 0; q < m && empty; ++q) {
-                std::size_t iq = ring[q];
-                if (iq == ia || iq == ib || iq == ic) continue;
-                Vec2 v = p[iq];
-                if (v == a || v == b || v == c) continue;
-                if (sign * (b - a).cross(v - a) >= 0 && sign * (c - b).cross(v - b) >= 0 &&
-                    sign * (a - c).cross(v - c) >= 0)
-                    empty = false;
-            }
-            if (!empty) continue;
-            emit(ia, ib, ic);
-            ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(k));
-            clipped = true;
-        }
-        if (clipped) continue;
-        // No ear: drop a degenerate vertex if there is one, else give up gracefully.
-        bool dropped = false;
-        for (std::size_t k = 0; k < m; ++k) {
-            Vec2 a = p[ring[(k + m - 1) % m]], b = p[ring[k]], c = p[ring[(k + 1) % m]];
-            if (turn(a, b, c) == 0) {
-                ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(k));
-                dropped = true;
-                break;
-            }
-        }
-        if (dropped) continue;
-        for (std::size_t k = 1; k + 1 < ring.size(); ++k)
-            emit(ring[0], ring[k], ring[k + 1]);
-        ring.clear();
-    }
-    if (ring.size() == 3 && turn(p[ring[0]], p[ring[1]], p[ring[2]]) != 0) emit(ring[0], ring[1], ring[2]);
-}
-
 } // namespace
 
 DrawNode* DrawNode::create() { return createWith<DrawNode>(); }
@@ -101,21 +40,18 @@ void DrawNode::addShape(std::size_t vertexCount, std::size_t indexCount, const C
 
 void DrawNode::drawSolidPolygon(const Vec2* points, std::size_t count, const Color4F& color) {
     if (!points || count < 3) return;
-    if (count > Renderer::kMaxBatchVertices) {
-        QX_LOG_ERROR("render", "DrawNode polygon of %zu points is over the limit of %zu; not drawn", count,
-                     Renderer::kMaxBatchVertices);
+    if (!_fill.fill(points, count, _fillVertices, _fillIndices, Renderer::kMaxBatchVertices)) {
+        QX_LOG_ERROR("render", "DrawNode polygon of %zu points not drawn (a point not finite, or over %zu corners)",
+                     count, Renderer::kMaxBatchVertices);
         return;
     }
-    std::vector<std::uint16_t> local((count - 2) * 3);
-    std::size_t localCount = 0;
-    triangulate(points, count, _earScratch, local.data(), localCount);
-    if (localCount == 0) return;
+    if (_fillIndices.empty()) return;
     Vec2* pos;
     std::uint16_t* idx;
-    addShape(count, localCount, color, pos, idx);
-    std::copy(points, points + count, pos);
-    for (std::size_t i = 0; i < localCount; ++i)
-        idx[i] = static_cast<std::uint16_t>(idx[i] + local[i]);
+    addShape(_fillVertices.size(), _fillIndices.size(), color, pos, idx);
+    std::copy(_fillVertices.begin(), _fillVertices.end(), pos);
+    for (std::size_t i = 0; i < _fillIndices.size(); ++i)
+        idx[i] = static_cast<std::uint16_t>(idx[i] + _fillIndices[i]);
 }
 
 void DrawNode::drawTriangle(const Vec2& a, const Vec2& b, const Vec2& c, const Color4F& color) {

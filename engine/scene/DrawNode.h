@@ -5,6 +5,7 @@
 // node's displayed colour and opacity.
 #include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/PolygonFill.h"
 #include <cstddef>
 #include <vector>
 
@@ -14,8 +15,9 @@ class DrawNode : public Node {
 public:
     static DrawNode* create();
 
-    // Fewer than 3 points draws nothing. A self-crossing outline is not a simple polygon: it is
-    // filled as well as ear clipping gets (the rest as a fan), without failing.
+    // Fewer than 3 points draws nothing. Filled by the nonzero winding rule (PolygonFill): a
+    // self-crossing outline too, every covered pixel once. An outline with a point that is not
+    // finite, or that needs more corners than one batch holds, is not drawn (one error line).
     void drawSolidPolygon(const Vec2* points, std::size_t count, const Color4F& color);
     void drawSolidPolygon(const std::vector<Vec2>& points, const Color4F& color) {
         drawSolidPolygon(points.data(), points.size(), color);
@@ -56,7 +58,9 @@ private:
     Color3B _builtColor;
     std::uint8_t _builtOpacity = 255;
     BlendFunc _blend = BlendFunc::kPremultiplied;
-    std::vector<std::size_t> _earScratch;
+    PolygonFill _fill;
+    std::vector<Vec2> _fillVertices;
+    std::vector<std::uint16_t> _fillIndices;
 };
 
 } // namespace qx

@@ -1,8 +1,9 @@
 // DrawNode: concave polygons in either winding, degenerate outlines, circles, rectangles,
-// segments, colours with alpha, clear().
+// segments, colours with alpha, self-crossing outlines blended once, clear().
 #include "engine/scene/DrawNode.h"
 #include "tests/support/RenderTest.h"
 #include <algorithm>
+#include <cmath>
 
 namespace qx::test {
 namespace {
@@ -55,6 +56,22 @@ TEST_F(DrawNodeTest, AStarWithManyReflexVerticesIsFilled) {
     EXPECT_PIXEL(p, 32, 57, kGreen); // the top spike
     EXPECT_PIXEL(p, 32, 12, kBlack); // between the two lower spikes
     EXPECT_PIXEL(p, 48, 48, kBlack); // between the top and the upper-right spike
+}
+
+TEST_F(DrawNodeTest, ASelfCrossingTranslucentOutlineBlendsOnceEverywhere) {
+    // A pentagram drawn as one outline: its middle is wound twice, yet blended once.
+    std::vector<Vec2> star;
+    for (int i = 0; i < 5; ++i) {
+        const float a = degreesToRadians(float(i * 2 % 5) * 72.f);
+        star.push_back({32 + 28 * std::sin(a), 32 + 28 * std::cos(a)});
+    }
+    DrawNode* d = DrawNode::create();
+    d->drawSolidPolygon(star, Color4F(0, 1, 0, 0.5f));
+    Pixels p = render(d);
+    const Color4B half(0, 128, 0, 255);
+    EXPECT_PIXEL(p, 32, 32, half);  // the middle
+    EXPECT_PIXEL(p, 32, 55, half);  // the top spike
+    EXPECT_PIXEL(p, 32, 8, kBlack); // between the two lower spikes
 }
 
 TEST_F(DrawNodeTest, DotsRectsAndSegmentsAndClear) {

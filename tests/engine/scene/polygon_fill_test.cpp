@@ -1,0 +1,122 @@
+// PolygonFill: every outline is covered exactly where its winding number is not zero, and
+// nowhere twice; the outlines refused.
+#include "engine/scene/PolygonFill.h"
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace qx;
+
+namespace {
+
+// Winding number of the closed outline round p (the reference the fill is held to).
+int windingAround(const std::vector<Vec2>& poly, Vec2 p) {
+    int w = 0;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        const Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+        const float side = (b - a).cross(p - a);
+        if (a.y <= p.y && b.y > p.y && side > 0) ++w;
+        if (a.y > p.y && b.y <= p.y && side < 0) --w;
+    }
+    return w;
+}
+
+bool inTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
+    const float d1 = (b - a).cross(p - a), d2 = (c - b).cross(p - b), d3 = (a - c).cross(p - c);
+    return (d1 > 0 && d2 > 0 && d3 > 0) || (d1 < 0 && d2 < 0 && d3 < 0);
+}
+
+std::vector<Vec2> ribbonWithAFold() {
+    // A strip 40 wide round a tight left turn of radius 12: its inner edge runs backwards
+    // in a loop over the strip (as a trail does round a sharp curve).
+    std::vector<Vec2> outer, inner;
+    for (int i = 0; i <= 8; ++i) {
+        const float a = degreesToRadians(float(i) * 22.5f);
+        const Vec2 c(50 + 12 * std::cos(a), 30 + 12 * std::sin(a));
+        const Vec2 n(std::cos(a), std::sin(a));
+        outer.push_back(c + n * 20);
+        inner.push_back(c - n * 20);
+    }
+    std::vector<Vec2> poly(outer);
+    poly.insert(poly.end(), inner.rbegin(), inner.rend());
+    return poly;
+}
+
+std::vector<Vec2> pentagram() {
+    std::vector<Vec2> p; // every second point of five: the middle is wound twice
+    for (int i = 0; i < 5; ++i) {
+        const float a = degreesToRadians(float(i * 2 % 5) * 72.f);
+        p.push_back({50 + 40 * std::sin(a), 50 + 40 * std::cos(a)});
+    }
+    return p;
+}
+
+TEST(PolygonFill, CoversExactlyTheNonzeroWindingAreaOnce) {
+    const std::vector<Vec2> u = {{8, 8}, {56, 8}, {56, 56}, {40, 56}, {40, 24}, {24, 24}, {24, 56}, {8, 56}};
+    struct Case {
+        std::string name;
+        std::vector<Vec2> points;
+    } cases[] = {
+        {"triangle", {{10, 10}, {90, 20}, {40, 80}}},
+        {"concave U", u},
+        {"concave U clockwise", std::vector<Vec2>(u.rbegin(), u.rend())},
+        {"bow tie", {{10, 10}, {90, 90}, {90, 10}, {10, 90}}},
+        {"pentagram, middle wound twice", pentagram()},
+        {"strip folding over itself", ribbonWithAFold()},
+        {"repeated and collinear points", {{10, 10}, {10, 10}, {50, 10}, {90, 10}, {90, 90}, {90, 90}, {10, 90}}},
+        {"narrowing to a point", {{50, 95}, {30, 10}, {50, 12}, {70, 10}}},
+        {"two loops touching at a point", {{10, 10}, {50, 50}, {90, 10}, {90, 90}, {50, 50}, {10, 90}}},
+    };
+    PolygonFill fill;
+    std::vector<Vec2> vertices;
+    std::vector<std::uint16_t> indices;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(fill.fill(c.points.data(), c.points.size(), vertices, indices));
+        ASSERT_EQ(indices.size() % 3, 0u);
+        for (std::uint16_t i : indices)
+            ASSERT_LT(i, vertices.size());
+        int wrong = 0;
+        for (float y = 0.37f; y < 100; y += 1.3f)
+            for (float x = 0.61f; x < 100; x += 1.3f) {
+                const Vec2 p(x, y);
+                int covered = 0;
+                for (std::size_t t = 0; t < indices.size(); t += 3)
+                    covered += inTriangle(p, vertices[indices[t]], vertices[indices[t + 1]], vertices[indices[t + 2]]);
+                const int expected = windingAround(c.points, p) != 0 ? 1 : 0;
+                if (covered != expected && ++wrong <= 3)
+                    ADD_FAILURE() << "at (" << x << ", " << y << ") covered " << covered << " times, expected "
+                                  << expected;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(PolygonFill, RefusesWhatItCannotFillAndDrawsNothingForAFlatOutline) {
+    PolygonFill fill;
+    std::vector<Vec2> vertices{{1, 1}};
+    std::vector<std::uint16_t> indices{0};
+    const float nan = std::nanf("");
+    const std::vector<Vec2> notFinite = {{0, 0}, {10, 0}, {nan, 10}};
+    const std::vector<Vec2> line = {{0, 0}, {5, 5}, {10, 10}, {3, 3}};
+    const std::vector<Vec2> two = {{0, 0}, {10, 0}};
+    // A zigzag needing more corners than allowed.
+    std::vector<Vec2> zigzag;
+    for (int i = 0; i < 40; ++i)
+        zigzag.push_back({float(i), i % 2 ? 10.f : 0.f});
+    zigzag.push_back({40, -10});
+    zigzag.push_back({0, -10});
+
+    EXPECT_FALSE(fill.fill(notFinite.data(), notFinite.size(), vertices, indices));
+    EXPECT_TRUE(vertices.empty() && indices.empty());
+    EXPECT_FALSE(fill.fill(two.data(), two.size(), vertices, indices));
+    EXPECT_FALSE(fill.fill(zigzag.data(), zigzag.size(), vertices, indices, 16));
+    EXPECT_TRUE(vertices.empty() && indices.empty());
+    EXPECT_TRUE(fill.fill(zigzag.data(), zigzag.size(), vertices, indices));
+    EXPECT_FALSE(indices.empty());
+    EXPECT_TRUE(fill.fill(line.data(), line.size(), vertices, indices));
+    EXPECT_TRUE(indices.empty()) << "nothing enclosed";
+}
+
+} // namespace
