@@ -1,6 +1,17 @@
 #pragma once
 // The fading trail behind a flying ball: a ribbon 2 x 23 points wide at the ball that narrows
-// to a point where the ball was `lifetime` seconds ago (white at 30 % opacity).
+// to a point where the ball was `lifetime` seconds ago (white at 30 % opacity), one piece for
+// every stretch between bends of 15 degrees or more.
+//
+// Every update records the ball's position (with the frame time) and rebuilds the ribbon from
+// that history, newest record first: at each recorded point two side points across the segment
+// towards the next older point, half width 23 x (span - the point's age) / span; at a bend the
+// piece ends with a cross section across the previous segment and the next piece starts at the
+// same point; the walk ends in the point where the shown time runs out, and older records go.
+// A piece's outline (tip, side a oldest to newest, side b newest to oldest) is drawn as one
+// filled polygon of its own (makePolygon), all of them on one drawing node, a child at z 10
+// (a ball jostled in a crowd bends at nearly every frame: a node per piece would cost more
+// than the pieces).
 //
 // The trace is added to the ball's parent just below the ball (the ball's z - 1) when the
 // ball has a parent, and follows it through updateUI, which the ball calls once per frame.
@@ -11,7 +22,9 @@
 // cleanup, which run while the parent walks its children).
 #include "engine/base/Types.h"
 #include "engine/scene/Node.h"
+#include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace qx {
@@ -19,9 +32,34 @@ class DrawNode;
 }
 class spBall;
 
+// One record of a trace's history: the frame time of the update that took it and the ball's
+// position then (in the ball's parent's space).
+struct STargetDeltaPos {
+    float timeStep;
+    qx::Vec2 position;
+};
+
 class spMoveTrace : public qx::Node {
 public:
+    // A double-ended list of points that keeps its storage between frames (a ribbon is rebuilt
+    // every frame, for every ball).
+    class PointList {
+    public:
+        void clear() { _head = _tail = _store.size() / 2; }
+        void push_front(const qx::Vec2& p);
+        void push_back(const qx::Vec2& p);
+        std::size_t size() const { return _tail - _head; }
+        const qx::Vec2& operator[](std::size_t i) const { return _store[_head + i]; }
+
+    private:
+        void grow();
+        std::vector<qx::Vec2> _store;
+        std::size_t _head = 0, _tail = 0;
+    };
+
     static constexpr float kHalfWidth = 23.f;
+    static constexpr float kBendDegrees = 15.f;
+    static constexpr std::int32_t kInitialCapacity = 30;
 
     // lifetime = speedLabel::getDur(timeSeconds).
     static spMoveTrace* create(spBall* ball, float timeSeconds);
@@ -29,11 +67,20 @@ public:
     // Records the ball's position for this frame and redraws the ribbon. Does nothing once
     // detached or while the ball has no parent.
     void updateUI(float dt);
+    // Draws one piece from the outline points (front to back, see above) and empties them; the
+    // vertex order starts just past the middle of the list and runs forwards round the
+    // outline, backwards when the side chosen for the piece is -1.
+    void makePolygon(PointList& points);
     // The ball lets go: forget it and leave the parent at the next frame.
     void detach();
     bool isAttached() const { return _ball != nullptr; }
     float getLifetime() const { return _lifetime; }
+    float getRecordedTime() const { return _recordedTime; }
     std::size_t getRecordCount() const { return _history.size(); }
+    std::int32_t getVertexCapacity() const { return _vertexCapacity; }
+    // The pieces of the last update, each its vertices in drawing order (relative to the ball).
+    std::size_t getPieceCount() const { return _piecesUsed; }
+    const std::vector<qx::Vec2>& getPieceVertices(std::size_t piece) const { return _pieces.at(piece); }
 
 protected:
     spMoveTrace() = default;
@@ -42,13 +89,17 @@ protected:
     bool init(spBall* ball, float timeSeconds);
 
 private:
-    struct Record {
-        float dt;
-        qx::Vec2 position;
-    };
-    spBall* _ball = nullptr;         // not retained (the ball holds the trace); cleared by detach
-    qx::DrawNode* _ribbon = nullptr; // a child
-    float _lifetime = 0;
-    std::deque<Record> _history;
-    std::vector<qx::Vec2> _left, _right;
+    float _halfWidth = kHalfWidth;
+    std::int32_t _vertexCapacity = kInitialCapacity;
+    std::unique_ptr<qx::Vec2[]> _vertexBuffer; // one piece's vertices in drawing order
+    std::int32_t _side = 0;                    // 0 not chosen yet, +1 or -1
+    spBall* _ball = nullptr;                   // not retained (the ball holds the trace); cleared by detach
+    float _lifetime = 1.0f;
+    float _recordedTime = 0;
+    std::deque<STargetDeltaPos> _history; // oldest at the front
+
+    PointList _outline;
+    qx::DrawNode* _ribbon = nullptr;            // a child
+    std::vector<std::vector<qx::Vec2>> _pieces; // the last update's, storage kept
+    std::size_t _piecesUsed = 0;
 };

@@ -67,6 +67,13 @@ TEST(PolygonFill, CoversExactlyTheNonzeroWindingAreaOnce) {
         {"repeated and collinear points", {{10, 10}, {10, 10}, {50, 10}, {90, 10}, {90, 90}, {90, 90}, {10, 90}}},
         {"narrowing to a point", {{50, 95}, {30, 10}, {50, 12}, {70, 10}}},
         {"two loops touching at a point", {{10, 10}, {50, 50}, {90, 10}, {90, 90}, {50, 50}, {10, 90}}},
+        {"two chains going down and crossing twice", {{50, 95}, {80, 60}, {20, 40}, {50, 5}, {80, 40}, {20, 60}}},
+        {"convex, clockwise", {{50, 90}, {85, 60}, {75, 15}, {25, 15}, {15, 60}}},
+        {"convex quad with a repeated point", {{20, 20}, {80, 30}, {80, 30}, {70, 85}, {15, 70}}},
+        {"convex outline traced twice",
+         {{50, 90}, {85, 60}, {75, 15}, {25, 15}, {15, 60}, {50, 90}, {85, 60}, {75, 15}, {25, 15}, {15, 60}}},
+        {"comb: monotone in x only",
+         {{5, 5}, {95, 5}, {95, 90}, {80, 30}, {65, 90}, {50, 30}, {35, 90}, {20, 30}, {5, 90}}},
     };
     PolygonFill fill;
     std::vector<Vec2> vertices;
