@@ -1,17 +1,26 @@
 #include "game/ui/chanceLabel.h"
 #include "_common/LocalizeManager.h"
+#include "_common/PlatformManager.h"
+#include "_common/_adsManager.h"
 #include "engine/actions/Blink.h"
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
 #include "engine/actions/RepeatForever.h"
+#include "engine/actions/Sequence.h"
 #include "engine/scene/Label.h"
 #include "game/flow/GameManager.h"
 #include "game/spBlockBomb.h"
 #include "game/ui/LabelFactory.h"
+#include "game/ui/alertBox.h"
 
 using namespace qx;
 
 namespace {
 constexpr float kCaptionWidth = 120.f;
-}
+constexpr float kAdsPollSeconds = 1.0f;
+constexpr int kOfferDimming = 160;
+constexpr int kButtonYes = 1, kButtonNo = 2; // alertBox kinds
+} // namespace
 
 chanceLabel* chanceLabel::create() { return createWith<chanceLabel>(); }
 
@@ -81,7 +90,13 @@ bool chanceLabel::setEnable(bool enable) {
 }
 
 bool chanceLabel::chkAdsAvaiable() {
-    // No rewarded video can be shown yet (the ad networks come later): never available.
+    if (_adsManager::getInstance()->isAvaivableShowVideo(0)) {
+        _chanceEnabled = _wanted;
+        if (_bomb) _bomb->setEnable(_chanceEnabled);
+        return true;
+    }
+    // Asked again every second until a video is there or setEnable stops asking.
+    runAction(Sequence::create(DelayTime::create(kAdsPollSeconds), CallFunc::create([this] { chkAdsAvaiable(); })));
     return false;
 }
 
@@ -90,7 +105,30 @@ void chanceLabel::onClick() {
         _bomb->stopAllActions();
         _bomb->setVisible(true);
     }
-    if (_chances != 0 && _useHandler) _useHandler(true);
+    if (_chances != 0) {
+        if (_useHandler) _useHandler(true);
+        return;
+    }
+    _adsManager* ads = _adsManager::getInstance();
+    if (!ads->isAvaivableShowVideo(0) || !PlatformManager::getInstance()->isNetworkAvailable()) return;
+    alertBox* offer =
+        alertBox::create(LocalizeManager::getInstance()->getString("MSG_VIEW_ADS_FOR_BOMB_CHANCE"), kOfferDimming);
+    if (!offer) return;
+    offer->addBtn(kButtonNo, nullptr);
+    offer->addBtn(kButtonYes, [] {
+        _adsManager::getInstance()->showVideoAds([] {
+            // The button may have gone (the game left) while the video played.
+            if (_adsManager::getInstance()->isRewarded() && chanceLabel::_this) chanceLabel::_this->videoRewarded();
+        });
+    });
+}
+
+void chanceLabel::videoRewarded() {
+    if (_bomb) _bomb->startTimer();
+    GameManager* gm = GameManager::getInstance();
+    gm->setRewardViewCnt(gm->getRewardViewCnt() + 1);
+    if (_useHandler) _useHandler(_chances != 0);
+    gm->saveAllData();
 }
 
 void chanceLabel::focusAnimation() {
