@@ -243,6 +243,7 @@ void startScene() {
     engine->getView()->setFrameSize(Size(kWidth, kHeight));
     engine->getView()->setDesignResolution(Size(kWidth, kHeight));
     GameManager::getInstance()->resetForTesting();
+    GameManager::getInstance()->setFirstHelpClose(true); // a player who has seen the tutorial
     GameManager::getInstance()->setPlaySpeed(2);
     engine->runWithScene(mainScene::createScene());
     engine->stepFrame(kFrame);

@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
     view->setDesignResolution(Size(640, 1136));
     GameManager* gm = GameManager::getInstance();
     gm->resetForTesting();
+    gm->setFirstHelpClose(true); // a player who has seen the tutorial
     engine->runWithScene(mainScene::createScene());
     engine->stepFrame(kFrame);
     gm->startGame(-1, "");

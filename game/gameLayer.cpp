@@ -29,6 +29,7 @@
 #include "game/spDiamond.h"
 #include "game/spGuideArrow.h"
 #include "game/spHelpArrow.h"
+#include "game/spHelpDesc.h"
 #include "game/ui/alertBox.h"
 #include "game/ui/chanceLabel.h"
 #include "game/ui/menuLabel.h"
@@ -166,8 +167,11 @@ bool gameLayer::init(const std::string& gameFilePath) {
         // No aiming while the first rows rise in.
         _guideArrow->setVisible(false);
         moveBlocks(0.5f);
-        if (!gm->isFirstHelpClose()) gm->setFirstHelpClose(true); // the first-play tutorial comes later
-        showHelpArrow();
+        if (gm->isFirstHelpClose()) {
+            showHelpArrow();
+        } else if (spHelpDesc* tutorial = spHelpDesc::create()) {
+            addChild(tutorial, fieldZOrder::kHelp);
+        }
     }
     return true;
 }
@@ -249,6 +253,12 @@ void gameLayer::onAndroidBackPress() {
 void gameLayer::refreshLocalize() {
     _hud.refreshLocalize();
     showPerfect();
+}
+
+spHelpDesc* gameLayer::getHelpDesc() {
+    for (Node* child : getChildren())
+        if (auto* tutorial = dynamic_cast<spHelpDesc*>(child)) return tutorial;
+    return nullptr;
 }
 
 void gameLayer::showHelpArrow() {

@@ -44,6 +44,7 @@ class spBall;
 class spBlockBomb;
 class spGuideArrow;
 class spHelpArrow;
+class spHelpDesc;
 class spriteButton;
 
 class gameLayer : public qx::Node, public fieldEvents {
@@ -163,6 +164,8 @@ public:
     // The head-up display: labels, buttons, the perfect banner and the score fly.
     const gameHud& getHud() const { return _hud; }
     spHelpArrow* getHelpArrow() const { return _helpArrow; }
+    // The first-play tutorial while it is shown, else null.
+    spHelpDesc* getHelpDesc();
     const qx::Vec2& getAimPoint() const { return _aimPoint; }
 
 protected:

@@ -1,5 +1,6 @@
 #include "platform/desktop/AutoPlayer.h"
 #include "_common/StrUtil.h"
+#include "_common/widgets/spriteButton.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/View.h"
@@ -12,6 +13,7 @@
 #include "game/physicsManager.h"
 #include "game/spBall.h"
 #include "game/spBlockBase.h"
+#include "game/spHelpDesc.h"
 #include "game/ui/alertBox.h"
 #include "game/ui/chanceLabel.h"
 #include "game/ui/overlayMain.h"
@@ -247,6 +249,17 @@ void AutoPlayer::update() {
             queueTouch(Ended, Vec2(win.width / 2, win.height / 2));
             _waitFrames = kRetryFrames;
             return;
+        }
+        if (field && !field->isSelfPaused() && !gm->hasPopupScene()) {
+            if (spHelpDesc* tutorial = field->getHelpDesc(); tutorial && tutorial->getOkButton()) {
+                // The first-play tutorial: read, then OK, as a new player does.
+                spriteButton* ok = tutorial->getOkButton();
+                const Vec2 at = ok->getParent()->convertToWorldSpace(ok->getPosition());
+                queueTouch(Began, at);
+                queueTouch(Ended, at);
+                _waitFrames = kRetryFrames;
+                return;
+            }
         }
         if (!field || !field->isAiming() || field->isSelfPaused() || gm->hasPopupScene()) return;
         if (shouldDropBomb(*field) && _bombPhase != field->getAimingPhases()) {

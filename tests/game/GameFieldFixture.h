@@ -28,6 +28,9 @@ protected:
         qx::FileUtils::getInstance()->setWritablePath(dataDir.path());
         mainScene::resetForTesting();
         gm()->resetForTesting();
+        // The first-play tutorial has been seen: a new game shows the help arrow and takes
+        // touches (the tutorial's own tests clear this).
+        gm()->setFirstHelpClose(true);
         SoundManager::getInstance()->resetRecord();
         _adsManager::getInstance()->resetRecord();
     }
