@@ -71,6 +71,7 @@ void GameManager::resetForTesting() {
     resetSettingsToDefaults();
     textLanguage().clear();
     textLanguageSwitches = 0;
+    LocalizeManager::getInstance()->resetForTesting(); // the texts follow the language memory
     _analyticsHits.clear();
     _analyticsClock = nullptr;
     _lastAnalyticsBucket = -1;
