@@ -2,7 +2,9 @@
 #include "_common/LocalizeManager.h"
 #include "_common/PlatformManager.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/mainScene.h"
 #include "game/ui/alertBox.h"
+#include "game/ui/uiIndicator.h"
 #include <algorithm>
 
 namespace {
@@ -31,5 +33,11 @@ void gameCustomizeInfo::ready() {
     GameManager* gm = GameManager::getInstance();
     gm->selectUserLanguage(gm->getLoadedLanguage());
 }
+
+void gameCustomizeInfo::showIndicator(_baseSceneLayer*) {
+    if (mainScene::_this) uiIndicator::start(true);
+}
+
+void gameCustomizeInfo::hideIndicator(_baseSceneLayer*) { uiIndicator::stop(); }
 
 void gameCustomizeInfo::install() { appCustomizeInfo::setCurrent(std::make_shared<gameCustomizeInfo>()); }
