@@ -1,4 +1,5 @@
 #include "game/flow/GameManager.h"
+#include "_common/LocalizeManager.h"
 #include "_common/PlatformManager.h"
 #include "_common/StrUtil.h"
 #include "_common/_adsManager.h"
@@ -70,6 +71,7 @@ void GameManager::resetForTesting() {
     resetSettingsToDefaults();
     textLanguage().clear();
     textLanguageSwitches = 0;
+    LocalizeManager::getInstance()->resetForTesting(); // the texts follow the language memory
     _analyticsHits.clear();
     _analyticsClock = nullptr;
     _lastAnalyticsBucket = -1;
@@ -126,11 +128,11 @@ bool GameManager::selectUserLanguage(const std::string& code) {
     if (code == getSelectedLanguage()) return false;
     setSelectedLanguage(code);
     setResolvedLanguage(getCurLanguageStr());
-    // The localisation tables do not switch languages yet (LocalizeManager returns keys); the
-    // code it is to switch to is kept so that the same code never reloads twice.
+    // "auto" and the code it resolves to show the same texts: no second reload.
     if (getResolvedLanguage() != textLanguage()) {
         textLanguage() = getResolvedLanguage();
         ++textLanguageSwitches;
+        LocalizeManager::getInstance()->setSelectLanguage(LocalizeManager::getCurrentLanguage(getResolvedLanguage()));
     }
     return true;
 }

@@ -129,7 +129,7 @@ public:
     std::int64_t getRewardAdsCnt() const;
 
     // Back to the state of a fresh start (tests): screens, settings at their defaults, the
-    // process-wide language and analytics memory forgotten.
+    // process-wide language and analytics memory forgotten, the texts back to their start.
     void resetForTesting();
 
 private:

@@ -1,9 +1,43 @@
 #include "game/flow/gameCustomizeInfo.h"
+#include "_common/LocalizeManager.h"
+#include "_common/PlatformManager.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/mainScene.h"
+#include "game/ui/alertBox.h"
+#include "game/ui/uiIndicator.h"
+#include <algorithm>
+
+namespace {
+constexpr const char* kGameTable = "csv/Common.csv";
+constexpr int kAlertDimming = 160;
+} // namespace
+
+void gameCustomizeInfo::init() {
+    LocalizeManager* texts = LocalizeManager::getInstance();
+    // With English, Korean and Japanese, enabled from the start, the ten of the language popup.
+    for (PelrikLanguageType language :
+         {PelrikLanguageType::Chinese, PelrikLanguageType::Spanish, PelrikLanguageType::Portuguese,
+          PelrikLanguageType::Russian, PelrikLanguageType::German, PelrikLanguageType::French,
+          PelrikLanguageType::Italian})
+        texts->setEnableLanguage(language, true);
+    const std::vector<std::string>& tables = texts->getCsvFileNames();
+    if (std::find(tables.begin(), tables.end(), kGameTable) == tables.end()) texts->addCsvFileName(kGameTable);
+
+    PlatformManager::getInstance()->setAlertHandler(
+        [](const std::string& message, PlatformManager::Callback continuation) {
+            if (alertBox* box = alertBox::create(message, kAlertDimming)) box->addBtn(0, std::move(continuation));
+        });
+}
 
 void gameCustomizeInfo::ready() {
     GameManager* gm = GameManager::getInstance();
     gm->selectUserLanguage(gm->getLoadedLanguage());
 }
+
+void gameCustomizeInfo::showIndicator(_baseSceneLayer*) {
+    if (mainScene::_this) uiIndicator::start(true);
+}
+
+void gameCustomizeInfo::hideIndicator(_baseSceneLayer*) { uiIndicator::stop(); }
 
 void gameCustomizeInfo::install() { appCustomizeInfo::setCurrent(std::make_shared<gameCustomizeInfo>()); }

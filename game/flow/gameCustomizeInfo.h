@@ -1,14 +1,23 @@
 #pragma once
 // The game's answers to the common library's hooks (appCustomizeInfo). The hooks not
-// overridden keep the library's do-nothing answers: the busy indicator is drawn by the
-// dialogs, which do not exist yet, and nothing happens on going to the background or coming
-// back until the notices (removing installed or expired offers) exist.
+// overridden keep the library's do-nothing answers, which are this game's: no install
+// rewards, no timed charges (a charge is worth 0), nothing on the background, the run
+// report's end, a clock change or a language change of pictures. Coming back to the
+// foreground is to drop installed or expired offers once the notices exist.
 #include "_common/appCustomizeInfo.h"
 
 class gameCustomizeInfo final : public appCustomizeInfo {
 public:
+    // Offers the game's ten languages, adds the game's text table "csv/Common.csv" (once) and
+    // shows the server's messages in an alert box with an OK button that runs the
+    // continuation.
+    void init() override;
     // Applies the language setting read from the settings file (GameManager::selectUserLanguage).
     void ready() override;
+    // The busy indicator, blocking touches, once the main scene exists; nothing before (the
+    // start-up scene shows the splash alone).
+    void showIndicator(_baseSceneLayer* layer) override;
+    void hideIndicator(_baseSceneLayer* layer) override;
 
     // Registers the game's hooks with the library (AppDelegate at launch; tests that start a
     // scene of the game without it).

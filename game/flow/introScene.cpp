@@ -6,7 +6,6 @@
 #include "_common/SoundManager.h"
 #include "_common/StrUtil.h"
 #include "_common/_adsManager.h"
-#include "_common/appCustomizeInfo.h"
 #include "_common/online/pelrikCommonSvrMgr.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
@@ -53,13 +52,12 @@ bool introScene::init() {
     // GameManager first: it loads the atlas and measures the window.
     GameManager* gm = GameManager::getInstance();
     // The server's user record, which is to own the two info records and load them, does not
-    // exist yet: they load here, once per run, before any screen reads a setting. The
-    // server's start-up hook follows for the same reason.
+    // exist yet: they load here, once per run, before any screen reads a setting and before
+    // the run report's start-up hooks apply the loaded language.
     PathManager::getInstance()->reportUnwritableFolders();
     privateInfo().load();
     publicInfo().load();
     gameSaveFile::checkSavePointFiles();
-    appHooks().ready();
     const Size win = gm->getWinSize();
     ColorLayer* layout = ColorLayer::create(Color4B(255, 255, 255, 255), win.width, win.height);
     addChild(layout);

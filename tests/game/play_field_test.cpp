@@ -1,5 +1,6 @@
 // The play field: its geometry, aiming, the volley, the end of a turn with perfect turns and
 // the multiplier, the rise and game over, and the screen-flow calls.
+#include "_common/LocalizeManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/scene/Label.h"
 #include "game/spBlockBomb.h"
@@ -153,7 +154,8 @@ TEST_F(PlayFieldTest, APerfectTurnWithOnlyItemsLeftMultipliesByTheRaisedCount) {
     EXPECT_EQ(field()->getPerfectStreak(), 3);
     EXPECT_EQ(field()->getScoreMultiValue(), 4);
     EXPECT_TRUE(field()->getHud().getPerfectLabel()->isVisible());
-    EXPECT_EQ(field()->getHud().getPerfectLabel()->getString(), "TEXT_PERFECT: 3");
+    EXPECT_EQ(field()->getHud().getPerfectLabel()->getString(),
+              LocalizeManager::getInstance()->getString("TEXT_PERFECT") + ": 3");
     // A turn with a numbered block left ends the streak and is not multiplied.
     put(spBlockCircle::create(Vec2(320, 400), 5, -1, -1, 0));
     field()->addScore(7);

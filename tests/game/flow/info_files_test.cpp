@@ -2,6 +2,7 @@
 // damaged files and failed writes.
 #include "_common/AESCipher.h"
 #include "_common/JsonUtil.h"
+#include "_common/LocalizeManager.h"
 #include "_common/PathManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/platform/SafeFileWriter.h"
@@ -280,9 +281,15 @@ TEST_F(InfoFiles, TheStartUpSceneLoadsTheSettingsAndAppliesTheLanguage) {
     qx::Engine::getInstance()->runWithScene(introScene::createScene());
     EXPECT_EQ(gm()->getJewelCnt(), 42u);
     EXPECT_EQ(gm()->getMaxParticleCnt(), 13);
+    // The run report, a frame later, applies the loaded language; the menu follows at 0.9 s.
+    for (int i = 0; i < 3; ++i)
+        qx::Engine::getInstance()->stepFrame(1.0f / 60);
     EXPECT_EQ(gm()->getSelectedLanguage(), "ja");
     EXPECT_EQ(gm()->getCurLanguageStr(), "ja");
     EXPECT_FLOAT_EQ(gm()->getFontSize(100), 87.8f);
+    LocalizeManager* texts = LocalizeManager::getInstance();
+    EXPECT_EQ(texts->getLanguageType(), PelrikLanguageType::Japanese);
+    EXPECT_TRUE(texts->hasString("TEXT_PLAY")) << "the game's table was added before the texts were read";
 }
 
 } // namespace
