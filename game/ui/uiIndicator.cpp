@@ -5,6 +5,7 @@
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Sprite.h"
 #include "game/flow/GameManager.h"
+#include <utility>
 
 using namespace qx;
 
@@ -27,7 +28,8 @@ void uiIndicator::start(bool block) {
 }
 
 void uiIndicator::stop() {
-    if (_this) _this->removeFromParent();
+    // Forgotten at once: the removed node may live on until the autorelease pool drains.
+    if (uiIndicator* shown = std::exchange(_this, nullptr)) shown->removeFromParent();
 }
 
 bool uiIndicator::init() {

@@ -5,6 +5,7 @@
 #include "game/gameLayer.h"
 #include "game/ui/alertBox.h"
 #include "game/ui/languagePopup.h"
+#include "game/ui/uiIndicator.h"
 #include "tests/game/flow/GameFlowFixture.h"
 #include <string>
 #include <vector>
@@ -148,10 +149,14 @@ TEST_F(BackKey, SceneLayerTouchBlockingWithTheIndicator) {
     const std::size_t children = layer->getChildrenCount();
     layer->showNoTouch(true, 999999);
     layer->showNoTouch(true, 999999);
-    EXPECT_EQ(layer->getChildrenCount(), children + 1) << "one overlay";
+    EXPECT_EQ(layer->getChildrenCount(), children + 2) << "one overlay and one busy indicator";
     EXPECT_TRUE(layer->isIndicatorShown());
+    ASSERT_NE(uiIndicator::_this, nullptr);
+    EXPECT_EQ(uiIndicator::_this->getParent(), layer);
+    EXPECT_TRUE(uiIndicator::_this->isBlocking());
     layer->showNoTouch(false, 5);
     EXPECT_FALSE(layer->isIndicatorShown()) << "hidden, the overlay stays";
+    EXPECT_FALSE(uiIndicator::HasIndicator());
     EXPECT_TRUE(layer->isNoTouchShown());
     layer->showNoTouch(true, 5);
     layer->hideNoTouch();
