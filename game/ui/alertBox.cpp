@@ -112,6 +112,8 @@ void alertBox::addBtn(int kind, Action action) {
         if (label) {
             label->setColor(look.color);
             label->setPosition(80, 40);
+            // A long translation keeps inside its button.
+            if (label->getContentSize().width > 144) label->setScale(144 / label->getContentSize().width);
             widget->addChild(label, 1);
         }
         widget->setTag(kButtonTagBase + kind);
