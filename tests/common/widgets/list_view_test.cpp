@@ -140,7 +140,9 @@ TEST_F(ListView, RecyclesRowsWhileScrollingThroughTwoHundred) {
         EXPECT_LE(rows.created, maxVisible + c.pool);
         // Steps shorter than the view pass every row; a longer jump skips some, never
         // asking for one twice.
-        if (c.step < 600) EXPECT_EQ(rows.asked.size(), 200u);
+        if (c.step < 600) {
+            EXPECT_EQ(rows.asked.size(), 200u);
+        }
         for (auto [idx, times] : rows.asked)
             EXPECT_EQ(times, 1) << "row " << idx;
         // Rows out of view are no longer in the content.
@@ -217,9 +219,13 @@ TEST_F(ListView, FlingsAndBouncesEndInsideTheBounds) {
             EXPECT_TRUE(lowest < 0 || highest > maxOffset) << "never went past an end";
         else
             EXPECT_TRUE(lowest >= 0 && highest <= maxOffset) << "went past an end";
-        if (!c.bounce) EXPECT_TRUE(lowest >= 0 && highest <= maxOffset);
+        if (!c.bounce) {
+            EXPECT_TRUE(lowest >= 0 && highest <= maxOffset);
+        }
         // A fling carries the content further than the finger moved.
-        if (c.moves <= 4) EXPECT_GT(std::abs(list->getScrollOffset() - before), std::abs(c.dy) - 1);
+        if (c.moves <= 4) {
+            EXPECT_GT(std::abs(list->getScrollOffset() - before), std::abs(c.dy) - 1);
+        }
         list->removeFromParent();
     }
 }

@@ -232,7 +232,9 @@ TEST_F(Dialogs, TheOptionSwitchesDriveTheSoundManager) {
         tap(row(options, s.row)->getSwitch());
         EXPECT_EQ(sound()->isBGM(), s.bgm);
         EXPECT_EQ(sound()->isEFFNormal(), s.effects);
-        if (s.row == optionCell::kMusic) EXPECT_EQ(sound()->isBgmPaused(), s.bgmPaused);
+        if (s.row == optionCell::kMusic) {
+            EXPECT_EQ(sound()->isBgmPaused(), s.bgmPaused);
+        }
         EXPECT_EQ(sound()->effectsPlayed(), effects + 1);
         EXPECT_EQ(sound()->lastEffect(), 500);
         EXPECT_EQ(row(options, s.row)->getSwitch()->getLabel()->getString(), s.text);
