@@ -13,6 +13,15 @@ public:
         _lastEffect = id;
         ++_effectsPlayed;
     }
+    // The player's switches (kept in memory until the sound work stores them). They start or
+    // stop nothing themselves: callers pause or resume the music after setBGM.
+    void setBGM(bool on) { _bgmOn = on; }
+    void setEFFNormal(bool on) { _effNormalOn = on; }
+    bool isBGM() const { return _bgmOn; }
+    bool isEFFNormal() const { return _effNormalOn; }
+    void pauseBgm() { _bgmPaused = true; }
+    void resumeBgm() { _bgmPaused = false; }
+    bool isBgmPaused() const { return _bgmPaused; }
     void pause() { _paused = true; }
     void resume() { _paused = false; }
 
@@ -26,6 +35,8 @@ public:
         _lastBgm = _lastEffect = -1;
         _effectsPlayed = 0;
         _paused = false;
+        _bgmOn = _effNormalOn = true;
+        _bgmPaused = false;
     }
 
 private:
@@ -33,4 +44,5 @@ private:
     SoundManager() = default;
     int _lastBgm = -1, _lastEffect = -1, _effectsPlayed = 0;
     bool _bgmLoop = false, _paused = false;
+    bool _bgmOn = true, _effNormalOn = true, _bgmPaused = false;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // Video and interstitial ads with their pacing. No ad network is connected yet, so no ad
-// is ever available; requests are counted for tests.
+// is ever available (no video can be shown, none was rewarded); requests are counted for tests.
 #include <functional>
 
 class _adsManager {
@@ -13,15 +13,26 @@ public:
         _lastCounted = counted;
         return false;
     }
+    // Whether a rewarded video can be shown now, at least minSeconds after the last one ended.
+    bool isAvaivableShowVideo(double minSeconds) {
+        ++_videoChecks;
+        return false;
+    }
+    // Shows a rewarded video; done runs when it has ended. False when none was shown.
+    bool showVideoAds(std::function<void()> done) { return false; }
+    // Whether the player earned the reward of the video shown last.
+    bool isRewarded() const { return false; }
+    int videoChecks() const { return _videoChecks; }
     int fullAdsRequests() const { return _fullAdsRequests; }
     bool lastRequestCounted() const { return _lastCounted; }
     bool isVideoConnected() const { return _videoConnected; }
     void resetRecord() {
         _fullAdsRequests = 0;
         _lastCounted = false;
+        _videoChecks = 0;
     }
 
 private:
-    int _fullAdsRequests = 0;
+    int _fullAdsRequests = 0, _videoChecks = 0;
     bool _lastCounted = false, _videoConnected = false;
 };

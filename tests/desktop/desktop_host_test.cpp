@@ -45,6 +45,13 @@ protected:
         touches->onTouchEnded = [this](Touch* t, Event*) { record("ended", t); };
         touches->onTouchCancelled = [this](Touch* t, Event*) { record("cancelled", t); };
         engine->getEventDispatcher()->addEventListenerWithFixedPriority(touches, -1);
+        auto* wheel = EventListenerMouse::create();
+        wheel->onMouseScroll = [this](Vec2 at, float notches, Event*) {
+            std::ostringstream s;
+            s << "wheel " << notches << " at " << at.x << "," << at.y;
+            log.push_back(s.str());
+        };
+        engine->getEventDispatcher()->addEventListenerWithFixedPriority(wheel, -1);
         auto* keys = EventListenerKeyboard::create();
         keys->onKeyReleased = [this](KeyCode k, Event*) { log.push_back(k == KeyCode::Back ? "back" : "key"); };
         engine->getEventDispatcher()->addEventListenerWithFixedPriority(keys, -1);
@@ -82,6 +89,17 @@ protected:
         e.motion.which = which;
         e.motion.x = x;
         e.motion.y = y;
+        push(e);
+    }
+    static void wheel(float y, int x, int atY, Uint32 direction = SDL_MOUSEWHEEL_NORMAL, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.which = which;
+        e.wheel.y = int(y);
+        e.wheel.preciseY = y;
+        e.wheel.direction = direction;
+        e.wheel.mouseX = x;
+        e.wheel.mouseY = atY;
         push(e);
     }
     static void finger(Uint32 type, SDL_FingerID id, float x, float y, SDL_TouchID device = 7) {
@@ -162,6 +180,27 @@ TEST_F(HostEvents, EscapeBackspaceAndAcBackReleasedAreTheBackKey) {
     key(SDL_KEYUP, SDL_SCANCODE_AC_BACK);
     key(SDL_KEYUP, SDL_SCANCODE_A);
     EXPECT_EQ(frame(), (Log{"back", "back", "back"}));
+}
+
+TEST_F(HostEvents, TheMouseBackButtonIsTheBackKey) {
+    mouseButton(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_X1);
+    mouseButton(SDL_MOUSEBUTTONUP, 5, 5, SDL_BUTTON_X1);
+    mouseButton(SDL_MOUSEBUTTONUP, 5, 5, SDL_BUTTON_X2);
+    mouseButton(SDL_MOUSEBUTTONUP, 5, 5, SDL_BUTTON_X1, SDL_TOUCH_MOUSEID);
+    EXPECT_EQ(frame(), Log{"back"});
+}
+
+// The wheel arrives where the pointer is, in design points, in notches positive away from
+// the user whatever the system's "natural" setting; fractions of smooth wheels are kept.
+TEST_F(HostEvents, TheWheelScrollsAtThePointer) {
+    wheel(1, 10, 20);
+    wheel(-2, 320, 568);
+    wheel(1, 0, 0, SDL_MOUSEWHEEL_FLIPPED);
+    wheel(0.25f, 0, 0);
+    wheel(0, 0, 0);                                           // nothing turned
+    wheel(1, 0, 0, SDL_MOUSEWHEEL_NORMAL, SDL_TOUCH_MOUSEID); // from a touch screen
+    EXPECT_EQ(frame(),
+              (Log{"wheel 1 at 10,1116", "wheel -2 at 320,568", "wheel -1 at 0,1136", "wheel 0.25 at 0,1136"}));
 }
 
 TEST_F(HostEvents, MinimiseAndFocusLossAreOneBackgroundUntilBothAreUndone) {

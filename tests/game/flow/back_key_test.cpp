@@ -150,9 +150,11 @@ TEST_F(BackKey, SceneLayerTouchBlockingWithTheIndicator) {
     const std::size_t children = layer->getChildrenCount();
     layer->showNoTouch(true, 999999);
     layer->showNoTouch(true, 999999);
-    EXPECT_EQ(layer->getChildrenCount(), children + 2) << "one overlay and the game's one indicator";
+    EXPECT_EQ(layer->getChildrenCount(), children + 2) << "one overlay and one busy indicator";
     EXPECT_TRUE(layer->isIndicatorShown());
-    EXPECT_TRUE(uiIndicator::HasIndicator());
+    ASSERT_NE(uiIndicator::_this, nullptr);
+    EXPECT_EQ(uiIndicator::_this->getParent(), layer);
+    EXPECT_TRUE(uiIndicator::_this->isBlocking());
     layer->showNoTouch(false, 5);
     EXPECT_FALSE(layer->isIndicatorShown()) << "hidden, the overlay stays";
     EXPECT_FALSE(uiIndicator::HasIndicator());
