@@ -66,8 +66,8 @@ TEST_F(GameHooks, TheIndicatorShowsOnlyOnceTheMainSceneExists) {
     appHooks().showIndicator(nullptr);
     appHooks().showIndicator(nullptr);
     ASSERT_TRUE(uiIndicator::HasIndicator());
-    EXPECT_EQ(uiIndicator::getShown()->getParent(), gm()->getParentLayer()) << "one indicator, on the main scene";
-    EXPECT_TRUE(uiIndicator::getShown()->isBlocking());
+    EXPECT_EQ(uiIndicator::_this->getParent(), gm()->getParentLayer()) << "one indicator, on the main scene";
+    EXPECT_TRUE(uiIndicator::_this->isBlocking());
     appHooks().hideIndicator(nullptr);
     EXPECT_FALSE(uiIndicator::HasIndicator());
     appHooks().hideIndicator(nullptr);
