@@ -18,6 +18,8 @@ public:
     virtual void onApplicationWillEnterForeground() {}
     // Start-up may go on (the settings are loaded).
     virtual void ready() {}
+    // Registers the app's sounds with SoundManager (once the settings are loaded).
+    virtual void initAudioResource() {}
 
     // The registered hooks, or the do-nothing base when none are. Main thread. The reference
     // is valid until the next setCurrent.

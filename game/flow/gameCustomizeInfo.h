@@ -9,6 +9,8 @@ class gameCustomizeInfo final : public appCustomizeInfo {
 public:
     // Applies the language setting read from the settings file (GameManager::selectUserLanguage).
     void ready() override;
+    // The game's music and effects (SoundIds), in the order of the table, all preloaded.
+    void initAudioResource() override;
 
     // Registers the game's hooks with the library (AppDelegate at launch; tests that start a
     // scene of the game without it).

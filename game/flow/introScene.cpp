@@ -58,6 +58,7 @@ bool introScene::init() {
     PathManager::getInstance()->reportUnwritableFolders();
     privateInfo().load();
     publicInfo().load();
+    appHooks().initAudioResource();
     gameSaveFile::checkSavePointFiles();
     appHooks().ready();
     const Size win = gm->getWinSize();

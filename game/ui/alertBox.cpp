@@ -19,7 +19,7 @@ bool alertBox::init(const std::string& text, int dimming) {
     _text = text;
     _dimming = std::clamp(dimming, 0, 255);
     if (qx::Node* parent = GameManager::getInstance()->getParentLayer()) parent->addChild(this, kAlertZ);
-    SoundManager::getInstance()->playEffect(SoundIds::kOpenMsgBox);
+    SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kOpenMsgBox);
     return true;
 }
 
@@ -52,7 +52,7 @@ void alertBox::onClick(int kind) {
 }
 
 void alertBox::onClose() {
-    SoundManager::getInstance()->playEffect(SoundIds::kClick);
+    SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kClick);
     if (_this == this) _this = nullptr;
     removeFromParent();
 }
