@@ -131,9 +131,14 @@ void SoundManager::runEffect(int type, int id, bool loop, float volume) {
     auto it = table->find(id);
     if (it == table->end() || it->second.unusable) return;
     // A file that was never preloaded plays all the same (loaded now).
-    const unsigned handle = AudioEngine::getInstance()->playEffect(it->second.file, loop, 1.0f, 0.0f, volume);
+    AudioEngine* audio = AudioEngine::getInstance();
+    const unsigned handle = audio->playEffect(it->second.file, loop, 1.0f, 0.0f, volume);
     (*handlesFor(type))[id] = handle;
-    if (handle == 0) return;
+    if (handle == 0) {
+        // Not decoded: the file itself failed (the engine said why), not a busy moment.
+        if (audio->getEffectDuration(it->second.file) < 0) it->second.unusable = true;
+        return;
+    }
     if (_played.size() >= kPlayedLogCapacity) _played.pop_front();
     _played.push_back({type, id, handle});
     ++_playedCount;

@@ -10,8 +10,8 @@
 //
 // Failures are quiet by design: an id that is not registered, a wrong effect type or a
 // switched-off sound does nothing. A file that cannot be loaded is named once in the log by
-// the audio engine; an effect whose preload failed is not tried again, so it stays silent
-// without a message per play.
+// the audio engine; an effect whose file failed to load (preloading or playing) is not tried
+// again until it is unloaded or registered anew, so it stays silent without a message per play.
 #include "_common/Singleton.h"
 #include "engine/base/Ref.h"
 #include <cstddef>
@@ -80,7 +80,7 @@ public:
     int getCurrentBgmId() const { return _curBgmId; }
     // The music state: stopped (not playing), playing, or playing but paused.
     bool isBgmPlaying() const { return _bgmPlaying; }
-    bool isBgmPaused() const { return _bgmPaused; }
+    bool isBgmPaused() const { return _bgmPlaying && _bgmPaused; }
 
     // Around something that covers the game with its own sound (a full-screen ad): pauses
     // music that plays and is not paused; true when it did. Hand the result to

@@ -132,4 +132,18 @@ TEST_F(FieldEventsTest, TheChanceButtonDropsItsBombThroughTheFieldsHandler) {
     loose->removeFromParent();
 }
 
+TEST_F(FieldEventsTest, ATapOnTheChanceButtonClicksBeforeTheBombDrops) {
+    startNewGame();
+    chanceLabel* button = field()->getHud().getChanceButton();
+    ASSERT_NE(button, nullptr);
+    const Vec2 at = button->getParent()->convertToWorldSpace(button->getPosition());
+    playedSound()->clearPlayedEffects();
+    tap(at, at);
+    std::vector<int> ids;
+    for (const SoundManager::PlayedEffect& e : playedSound()->playedEffects())
+        ids.push_back(e.id);
+    EXPECT_EQ(ids, (std::vector<int>{500, 508}));
+    EXPECT_EQ(field()->getBombs().getBombChances(), 0u);
+}
+
 } // namespace

@@ -99,6 +99,7 @@ TEST_F(MainSceneTest, GoodFramesSwitchTheGuardOff) {
 }
 
 TEST_F(MainSceneTest, StartUpShowsTheSplashThenTheMainSceneAfterAboutNineTenths) {
+    SoundManager::getInstance()->resetForTesting(); // the start-up registers the sounds itself
     AppDelegate app;
     ASSERT_TRUE(app.applicationDidFinishLaunching());
     qx::Engine* engine = qx::Engine::getInstance();
