@@ -42,6 +42,8 @@ public:
     virtual void showChargeRemainSecs(long long seconds) {}
     // An app that a notice offered was found installed: its reward (item kind and amount).
     virtual void giveAppInstallReward(int item, int amount) {}
+    // Registers the app's sounds with SoundManager (once the settings are loaded).
+    virtual void initAudioResource() {}
 
     // The registered hooks, or the do-nothing base when none are. Main thread. The reference
     // is valid until the next setCurrent.

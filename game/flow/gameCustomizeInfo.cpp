@@ -1,6 +1,8 @@
 #include "game/flow/gameCustomizeInfo.h"
 #include "_common/LocalizeManager.h"
 #include "_common/PlatformManager.h"
+#include "_common/SoundManager.h"
+#include "game/SoundIds.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/mainScene.h"
 #include "game/ui/alertBox.h"
@@ -39,5 +41,16 @@ void gameCustomizeInfo::showIndicator(_baseSceneLayer*) {
 }
 
 void gameCustomizeInfo::hideIndicator(_baseSceneLayer*) { uiIndicator::stop(); }
+
+void gameCustomizeInfo::initAudioResource() {
+    SoundManager* sound = SoundManager::getInstance();
+    for (const SoundIds::Sound& s : SoundIds::kAll) {
+        if (s.id == SoundIds::kGameBgm)
+            sound->addBgmFile(s.id, s.file, 1.0f);
+        else
+            sound->addEffectFile(SoundManager::EFFECT_NORMAL, s.id, s.file);
+    }
+    sound->preloadAllEffect(SoundManager::EFFECT_ALL);
+}
 
 void gameCustomizeInfo::install() { appCustomizeInfo::setCurrent(std::make_shared<gameCustomizeInfo>()); }

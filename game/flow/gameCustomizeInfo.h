@@ -18,6 +18,8 @@ public:
     // start-up scene shows the splash alone).
     void showIndicator(_baseSceneLayer* layer) override;
     void hideIndicator(_baseSceneLayer* layer) override;
+    // The game's music and effects (SoundIds), in the order of the table, all preloaded.
+    void initAudioResource() override;
 
     // Registers the game's hooks with the library (AppDelegate at launch; tests that start a
     // scene of the game without it).

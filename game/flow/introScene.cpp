@@ -57,6 +57,7 @@ bool introScene::init() {
     PathManager::getInstance()->reportUnwritableFolders();
     privateInfo().load();
     publicInfo().load();
+    appHooks().initAudioResource();
     gameSaveFile::checkSavePointFiles();
     const Size win = gm->getWinSize();
     ColorLayer* layout = ColorLayer::create(Color4B(255, 255, 255, 255), win.width, win.height);

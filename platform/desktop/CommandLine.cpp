@@ -50,6 +50,11 @@ const std::vector<Option>& optionTable() {
              o.noRender = true;
              return std::string();
          }},
+        {"--mute", "", "open no sound device: no music and no effects (the sound switches are left as they are)",
+         [](DesktopOptions& o, const std::string&) {
+             o.mute = true;
+             return std::string();
+         }},
         {"--frames", "N", "quit after N frames (N >= 1)",
          [](DesktopOptions& o, const std::string& v) {
              std::uint64_t n = 0;

@@ -5,6 +5,7 @@
 #include "_common/SoundManager.h"
 #include "_common/_adsManager.h"
 #include "engine/core/Engine.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Scene.h"
 #include "game/flow/GameManager.h"
@@ -19,10 +20,11 @@ protected:
         qx::FileUtils::getInstance()->setWritablePath(dataDir.path());
         mainScene::resetForTesting();
         gm()->resetForTesting();
-        SoundManager::getInstance()->resetRecord();
+        SoundManager::getInstance()->resetForTesting();
         _adsManager::getInstance()->resetRecord();
         PlatformManager::getInstance()->setNetworkAvailable(true);
         gameCustomizeInfo::install();
+        appHooks().initAudioResource();
     }
     void TearDown() override {
         PlatformManager::getInstance()->setNetworkAvailable(false);
@@ -39,5 +41,11 @@ protected:
         step();
     }
     static GameManager* gm() { return GameManager::getInstance(); }
+    // The effect played last, once the effects asked for so far have played (they play at
+    // the start of the next frame; this runs that part of it now).
+    static int lastEffect() {
+        qx::Engine::getInstance()->getMainThreadQueue()->drain();
+        return SoundManager::getInstance()->lastEffect();
+    }
     qx::test::TempDir dataDir;
 };

@@ -58,7 +58,7 @@ TEST_F(BackKey, AStackedScreenPopsWithTheClick) {
     gm()->pushScene(SCENE_SKIN);
     back();
     EXPECT_EQ(gm()->getCurScene(), SCENE_MAIN);
-    EXPECT_EQ(SoundManager::getInstance()->lastEffect(), 500);
+    EXPECT_EQ(lastEffect(), 500);
 }
 
 // 4. The play field gets the key.
@@ -101,11 +101,11 @@ TEST_F(BackKey, GameOverReturnsToTheMainMenu) {
     runMainScene();
     gm()->startGame(-1, "");
     gm()->changeScene(SCENE_GAMEOVER, false);
-    SoundManager::getInstance()->resetRecord();
+    SoundManager::getInstance()->clearPlayedEffects();
     back();
     EXPECT_EQ(gm()->getCurScene(), SCENE_MAIN);
     EXPECT_EQ(alertBox::_this, nullptr);
-    EXPECT_EQ(SoundManager::getInstance()->lastEffect(), 500);
+    EXPECT_EQ(lastEffect(), 500);
     EXPECT_EQ(gm()->getGameLayer(), nullptr);
 }
 
