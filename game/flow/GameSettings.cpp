@@ -3,7 +3,7 @@
 #include "_common/PathManager.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
-#include "game/flow/infoFileCodec.h"
+#include "_common/infoFileCodec.h"
 #include <algorithm>
 #include <cerrno>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/SaveGuard.h"
 #include "game/flow/GameSettings.h"
-#include "game/flow/infoFileCodec.h"
+#include "_common/infoFileCodec.h"
 
 namespace {
 

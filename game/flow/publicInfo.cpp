@@ -3,7 +3,7 @@
 #include "_common/JsonUtil.h"
 #include "_common/PathManager.h"
 #include "engine/platform/SaveGuard.h"
-#include "game/flow/infoFileCodec.h"
+#include "_common/infoFileCodec.h"
 
 // Encrypted under the device key: while it exists, a lost installation key is not a first start.
 [[maybe_unused]] static const bool kRegisteredAsDeviceKeyed = CipherKeys::addDeviceKeyedFile(publicInfo::kFileName);

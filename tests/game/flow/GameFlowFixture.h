@@ -4,6 +4,7 @@
 #include "_common/PlatformManager.h"
 #include "_common/SoundManager.h"
 #include "_common/_adsManager.h"
+#include "_common/online/pelrikCommonSvrMgr.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Scene.h"
@@ -23,10 +24,13 @@ protected:
         _adsManager::getInstance()->resetRecord();
         PlatformManager::getInstance()->setNetworkAvailable(true);
         gameCustomizeInfo::install();
+        // Its records load from this test's folder when a start-up scene first asks for it.
+        pelrikCommonSvrMgr::destroyForTesting();
     }
     void TearDown() override {
         PlatformManager::getInstance()->setNetworkAvailable(false);
         EngineTest::TearDown();
+        pelrikCommonSvrMgr::destroyForTesting();
         appCustomizeInfo::setCurrent(nullptr);
         mainScene::resetForTesting();
         gm()->resetForTesting();
