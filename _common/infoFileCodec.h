@@ -1,9 +1,9 @@
 #pragma once
 // The form shared by the encrypted info files (privateinfo.dat, publicinfo.dat, appinfo.dat,
 // mailinfo.dat): a JSON object ({"D": value} for most) on one line (pretty writer with zero
-// indentation, then zipJson with compact false), encrypted with the device key (lowercase hex), then "\n". Files are replaced only
-// through FileUtils::writeDataToFile (SafeFileWriter: temporary file, fsync, rename, folder
-// fsync), so a failed or interrupted write leaves the previous file whole. Main thread.
+// indentation, then zipJson with compact false), encrypted with the device key (lowercase hex), then "\n". Files are
+// replaced only through FileUtils::writeDataToFile (SafeFileWriter: temporary file, fsync, rename, folder fsync), so a
+// failed or interrupted write leaves the previous file whole. Main thread.
 #include <cstddef>
 #include <functional>
 #include <rapidjson/document.h>

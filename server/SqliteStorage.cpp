@@ -101,7 +101,10 @@ public:
 
     void setAppSetting(const std::string& key, const std::string& value) override {
         std::lock_guard<std::mutex> lock(_mutex);
-        Statement(_db, "INSERT OR REPLACE INTO app_settings (key, value) VALUES (?, ?)").text(1, key).text(2, value).run();
+        Statement(_db, "INSERT OR REPLACE INTO app_settings (key, value) VALUES (?, ?)")
+            .text(1, key)
+            .text(2, value)
+            .run();
     }
 
     std::vector<Offer> offersAfter(std::uint32_t afterId) override {

@@ -125,7 +125,8 @@ std::string runAnswer(Storage& store, const std::map<std::string, std::string>& 
         w.Key(key.c_str());
         const bool numeric = key == "c_s" || key == "c_m" || key == "c_f" || key == "adc" || key == "add" ||
                              key == "ascc" || key == "aort";
-        if (numeric && !value.empty() && value.size() < 10 && value.find_first_not_of("0123456789") == std::string::npos)
+        if (numeric && !value.empty() && value.size() < 10 &&
+            value.find_first_not_of("0123456789") == std::string::npos)
             w.Uint(unsigned(std::strtoul(value.c_str(), nullptr, 10)));
         else
             writeString(w, value);
@@ -350,8 +351,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillix-server: cannot listen on %s:%d\n", o.host.c_str(), o.port);
         return 1;
     }
-    std::printf("quillix-server: listening on %s://%s:%d%s\n", o.cert.empty() ? "http" : "https", o.host.c_str(),
-                port, kApi);
+    std::printf("quillix-server: listening on %s://%s:%d%s\n", o.cert.empty() ? "http" : "https", o.host.c_str(), port,
+                kApi);
     std::fflush(stdout);
     return server->listen_after_bind() ? 0 : 1;
 }

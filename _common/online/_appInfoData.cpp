@@ -17,8 +17,9 @@ constexpr const char* kFromServer = "the server's application settings";
 // Encrypted under the device key: while it exists, a lost installation key is not a first start.
 [[maybe_unused]] const bool kRegisteredAsDeviceKeyed = CipherKeys::addDeviceKeyedFile(_appInfoData::kFileName);
 
-template <class T> void takeUint(const rapidjson::Value& o, const char* key, std::uint64_t max, T& field, T fallback,
-                                 bool absentKeeps, const char* where) {
+template <class T>
+void takeUint(const rapidjson::Value& o, const char* key, std::uint64_t max, T& field, T fallback, bool absentKeeps,
+              const char* where) {
     std::uint64_t v = 0;
     switch (serverValues::readUint(o, key, max, v, where)) {
     case Found::Ok:

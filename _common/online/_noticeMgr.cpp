@@ -37,10 +37,10 @@ bool readItem(const rapidjson::Value& o, _noticeItem& item) {
     item.type = std::int32_t(n);
     if (serverValues::readString(o, "msg", _noticeMgr::kMaxMessageLength, item.message, w) == Found::Refused)
         return false;
-    if (serverValues::readString(o, "url", _noticeMgr::kMaxUrlLength, item.imageUrl, w) == Found::Refused)
-        return false;
+    if (serverValues::readString(o, "url", _noticeMgr::kMaxUrlLength, item.imageUrl, w) == Found::Refused) return false;
     if (serverValues::readString(o, "aids", 255, item.appId, w) == Found::Refused) return false;
-    if (serverValues::readInt(o, "rw_type", INT32_MIN, INT32_MAX, n, w) == Found::Ok) item.reward.type = std::int32_t(n);
+    if (serverValues::readInt(o, "rw_type", INT32_MIN, INT32_MAX, n, w) == Found::Ok)
+        item.reward.type = std::int32_t(n);
     if (serverValues::readUint(o, "rw_price", _noticeMgr::kMaxRewardAmount, u, w) == Found::Ok)
         item.reward.amount = std::uint32_t(u);
     if (serverValues::readUint(o, "time", 253402300799ull, u, w) == Found::Ok) item.startTime = u;

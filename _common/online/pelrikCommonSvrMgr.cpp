@@ -118,8 +118,8 @@ std::string pelrikCommonSvrMgr::makeParamsDataWithBoundary(const Params& params,
     return body;
 }
 
-void pelrikCommonSvrMgr::sendAPI(bool indicator, const std::string& url, const Params& params,
-                                 SuccessCallback success, ErrorCallback error) {
+void pelrikCommonSvrMgr::sendAPI(bool indicator, const std::string& url, const Params& params, SuccessCallback success,
+                                 ErrorCallback error) {
     if (!PlatformManager::getInstance()->isNetworkAvailable() || !isUsableBaseUrl(url)) {
         if (error) error(ServerError::kNoNetwork);
         return;
@@ -134,33 +134,33 @@ void pelrikCommonSvrMgr::sendAPI(bool indicator, const std::string& url, const P
     qx::RefPtr<_baseSceneLayer> blocked;
     if (indicator) blocked = _baseSceneLayer::getCurrentLayer();
     if (blocked) blocked->showNoTouch(true, 999999);
-    request->setResponseCallback([blocked, success = std::move(success), error = std::move(error)](
-                                     qx::HttpClient*, qx::HttpResponse* response) {
-        if (blocked) blocked->hideNoTouch();
-        if (!response->isSucceed()) {
-            const long status = response->getResponseCode();
-            QX_LOG_WARN(kLog, "request failed: %s", response->getErrorBuffer().c_str());
-            if (error) error(status >= 200 && status <= 299 ? -1 : status);
-            return;
-        }
-        const std::vector<char>& data = response->getResponseData();
-        if (data.empty()) {
-            if (error) error(ServerError::kEmptyResponse);
-            return;
-        }
-        rapidjson::Document doc;
-        std::string why;
-        if (!parseJsonSafely(std::string_view(data.data(), data.size()), doc, &why)) {
-            QX_LOG_WARN(kLog, "the answer is not JSON (%s)", why.c_str());
-            if (error) error(ServerError::kBadResponse);
-            return;
-        }
-        if (getJsonStringValue(doc, "RT", "") == "ERR") {
-            if (error) error(getJsonInt32Value(doc, "code", 0));
-            return;
-        }
-        if (success) success(doc);
-    });
+    request->setResponseCallback(
+        [blocked, success = std::move(success), error = std::move(error)](qx::HttpClient*, qx::HttpResponse* response) {
+            if (blocked) blocked->hideNoTouch();
+            if (!response->isSucceed()) {
+                const long status = response->getResponseCode();
+                QX_LOG_WARN(kLog, "request failed: %s", response->getErrorBuffer().c_str());
+                if (error) error(status >= 200 && status <= 299 ? -1 : status);
+                return;
+            }
+            const std::vector<char>& data = response->getResponseData();
+            if (data.empty()) {
+                if (error) error(ServerError::kEmptyResponse);
+                return;
+            }
+            rapidjson::Document doc;
+            std::string why;
+            if (!parseJsonSafely(std::string_view(data.data(), data.size()), doc, &why)) {
+                QX_LOG_WARN(kLog, "the answer is not JSON (%s)", why.c_str());
+                if (error) error(ServerError::kBadResponse);
+                return;
+            }
+            if (getJsonStringValue(doc, "RT", "") == "ERR") {
+                if (error) error(getJsonInt32Value(doc, "code", 0));
+                return;
+            }
+            if (success) success(doc);
+        });
     qx::HttpClient::getInstance()->send(request);
 }
 
@@ -200,7 +200,9 @@ void pelrikCommonSvrMgr::sendRunInfo(ResultCallback done) {
     };
     sendAPI(
         true, getBaseUrl() + "/run/", params,
-        [completion](const rapidjson::Document& doc) { pelrikCommonSvrMgr::getInstance()->processRunInfo(doc, completion); },
+        [completion](const rapidjson::Document& doc) {
+            pelrikCommonSvrMgr::getInstance()->processRunInfo(doc, completion);
+        },
         [](long code) {
             QX_LOG_WARN(kLog, "the run report failed (code %ld)", code);
             pelrikCommonSvrMgr::getInstance()->_lastRunError = ServerErrorCode(code);
@@ -335,8 +337,8 @@ bool pelrikCommonSvrMgr::parseUserInfo(const rapidjson::Value& dt, ServerErrorCo
     std::string nick;
     bool copyOk = serverValues::readUint(uif, "utid", UINT64_MAX, utid, w) != Found::Refused;
     copyOk = serverValues::readUint(uif, "scr", UINT64_MAX, scr, w) != Found::Refused && copyOk;
-    copyOk = serverValues::readString(uif, "nick", _userInfoData::kMaxNickNameLength, nick, w) != Found::Refused &&
-             copyOk;
+    copyOk =
+        serverValues::readString(uif, "nick", _userInfoData::kMaxNickNameLength, nick, w) != Found::Refused && copyOk;
     std::string copies[2];
     const char* copyKeys[2] = {"private", "public"};
     for (int i = 0; i < 2; ++i) {
@@ -425,9 +427,8 @@ bool pelrikCommonSvrMgr::parseNoticeList(const rapidjson::Value& dt, ServerError
         if (notices->addItem(item)) {
             changed = true;
             if (needsIcon)
-                platform->getAppIconUrl(appId, [appId](const std::string& icon) {
-                    _noticeMgr::getInstance()->setImageUrl(appId, icon);
-                });
+                platform->getAppIconUrl(
+                    appId, [appId](const std::string& icon) { _noticeMgr::getInstance()->setImageUrl(appId, icon); });
         }
     }
     if (changed) notices->save();

@@ -58,8 +58,7 @@ Found readDouble(const rapidjson::Value& object, const char* key, double min, do
                  const char* where) {
     const rapidjson::Value* v = member(object, key);
     if (!v) return Found::Absent;
-    if (!v->IsNumber() && !(v->IsString() && v->GetStringLength() <= 64))
-        return refuse(where, key, "is not a number");
+    if (!v->IsNumber() && !(v->IsString() && v->GetStringLength() <= 64)) return refuse(where, key, "is not a number");
     const double value = getJsonDoubleValue(object, key, 0);
     if (!std::isfinite(value) || value < min || value > max) return refuse(where, key, "is out of range");
     out = value;

@@ -119,8 +119,7 @@ const std::vector<Option>& optionTable() {
          }},
         {"--server", "URL", "the common server's base URL for this run, e.g. http://127.0.0.1:8080/api/pelrik",
          [](DesktopOptions& o, const std::string& v) {
-             if (!isServerUrl(v))
-                 return "--server: '" + v + "' is not an http:// or https:// address";
+             if (!isServerUrl(v)) return "--server: '" + v + "' is not an http:// or https:// address";
              o.serverUrl = v;
              return std::string();
          }},

@@ -116,8 +116,8 @@ TEST_F(ServerRecords, ApplicationSettingsAreReadWithDefaultsAndRangeChecks) {
         {R"({"aif":[]})", false, "", 0, 5, "1234", true},
         {R"({"aif":{"c_s":"90 seconds","adc":"12"}})", true, "", 90, 12, "1234", false},
         // Hostile: huge, negative, wrong kinds, a version too long, an order that is no digits.
-        {R"({"aif":{"c_s":99999999999999999999,"adc":-3,"cver":["1"],"ado":"1;2","u_rw":"y"}})", true, "", 0, 5,
-         "1234", false},
+        {R"({"aif":{"c_s":99999999999999999999,"adc":-3,"cver":["1"],"ado":"1;2","u_rw":"y"}})", true, "", 0, 5, "1234",
+         false},
         {R"({"aif":{"c_s":1e300,"adc":{"a":1},"cver":"0123456789012345678901234567890123"}})", true, "", 0, 5, "1234",
          false},
         {R"({"aif":{"c_s":4294967295,"adc":100001}})", true, "", 0, 5, "1234", false},
@@ -140,9 +140,14 @@ TEST_F(ServerRecords, ApplicationSettingsAreReadWithDefaultsAndRangeChecks) {
 
 TEST_F(ServerRecords, ServerTimeMustBeAPlausibleNonZeroTime) {
     const std::pair<const char*, bool> cases[] = {
-        {R"({"gmt":1700000000})", true},   {R"({"gmt":"1700000000"})", true}, {R"({})", false},
-        {R"({"gmt":0})", false},           {R"({"gmt":-5})", false},          {R"({"gmt":1e20})", false},
-        {R"({"gmt":18446744073709551615})", false}, {R"({"gmt":true})", false},
+        {R"({"gmt":1700000000})", true},
+        {R"({"gmt":"1700000000"})", true},
+        {R"({})", false},
+        {R"({"gmt":0})", false},
+        {R"({"gmt":-5})", false},
+        {R"({"gmt":1e20})", false},
+        {R"({"gmt":18446744073709551615})", false},
+        {R"({"gmt":true})", false},
     };
     for (const auto& [dt, ok] : cases) {
         ServerErrorCode code = 0;
@@ -176,7 +181,8 @@ TEST_F(ServerRecords, TheServersCopyIsTakenOverOnlyWhenNewerOrAnotherPlayersAndW
         {0, 0, R"({"utid":7,"sgt":-1,"scr":5,"private":"P"})", false, 0, 1},
         {0, 0, R"({"utid":7,"sgt":1e300,"scr":5,"private":"P"})", false, 0, 1},
         {0, 0, R"({"utid":7,"sgt":100,"scr":5,"private":{"D":{}}})", false, 0, 1},
-        {0, 0, R"({"utid":7,"sgt":100,"scr":5,"nick":"01234567890123456789012345678901234567890123456789012345678901234"})",
+        {0, 0,
+         R"({"utid":7,"sgt":100,"scr":5,"nick":"01234567890123456789012345678901234567890123456789012345678901234"})",
          false, 0, 1},
     };
     for (const Case& c : cases) {
@@ -371,8 +377,9 @@ TEST_F(ServerRecords, RecordsSurviveARestartAndDamagedFilesAreKept) {
 
     // A file edited to hold hostile values keeps the fields it could not take.
     const std::string path = _appInfoData::getFilePath();
-    std::ofstream(path, std::ios::trunc)
-        << AESEncryptWithDevice(R"({"D":{"cver":"3.0","c_s":-1,"add":1e9,"u_rw":0,"info":"a\u0001b"}})") << "\n";
+    std::ofstream(path, std::ios::trunc) << AESEncryptWithDevice(
+                                                R"({"D":{"cver":"3.0","c_s":-1,"add":1e9,"u_rw":0,"info":"a\u0001b"}})")
+                                         << "\n";
     {
         qx::test::LogCapture log;
         pelrikCommonSvrMgr::destroyForTesting();
