@@ -3,6 +3,7 @@
 // hooks; a game derives from this class, overrides the hooks it decides and registers its
 // object at start-up (setCurrent). Every hook of the base does nothing, so the library runs
 // without a game (its own tests and tools) and a game overrides only what it needs.
+#include "_common/online/gameInfoRecord.h"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,7 +11,6 @@
 class _baseSceneLayer;
 class _appInfoData;
 class _noticeItem;
-class gameInfoRecord;
 
 class appCustomizeInfo {
 public:

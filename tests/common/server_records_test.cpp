@@ -198,7 +198,9 @@ TEST_F(ServerRecords, TheServersCopyIsTakenOverOnlyWhenNewerOrAnotherPlayersAndW
         EXPECT_EQ(hooks->privateCopies.size(), c.takenOver ? 1u : 0u) << c.uif;
         EXPECT_EQ(std::uint64_t(u.userId), c.id) << c.uif;
         EXPECT_EQ(std::uint64_t(u.score), c.score) << c.uif;
-        if (c.takenOver) EXPECT_EQ(hooks->privateCopies[0], "P");
+        if (c.takenOver) {
+            EXPECT_EQ(hooks->privateCopies[0], "P");
+        }
     }
     // No section, or not an object: 5000.
     for (const char* dt : {R"({})", R"({"uif":"x"})"}) {

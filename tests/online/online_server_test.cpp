@@ -204,8 +204,9 @@ TEST_F(OnlineServer, ErrorAnswersAndDeadConnectionsGiveTheirCodeAndAlertWithoutB
                             ServerErrorCode(code), true);
         EXPECT_EQ(alerts, std::vector<std::string>{pelrikCommonSvrMgr::getAlertMsg(ServerErrorCode(code))});
         EXPECT_EQ(results, std::vector<ServerErrorCode>{ServerErrorCode(code)});
-        if (c.code == -200)
+        if (c.code == -200) {
             EXPECT_EQ(alerts[0], LocalizeManager::getInstance()->getString("alert_msg_nick_other_used"));
+        }
 
         // The run report: start-up goes on at once; the failure is only remembered.
         int heard = 0;

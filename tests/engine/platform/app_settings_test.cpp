@@ -250,7 +250,13 @@ TEST_F(AppSettingsTest, TheShippedSettingsHaveEveryBuildSettingInItsForm) {
                     allOf(v.substr(12), kDigits);
          }},
         {"analytics.baseUrl", isHttpsBase},
-        {"server.baseUrl", isHttpsBase},
+        // Empty: offline, until the common server's https address (path "/api/pelrik") is given.
+        {"server.baseUrl",
+         [](const std::string& v) {
+             const std::string path = "/api/pelrik";
+             return v.empty() || (startsWith(v, "https://") && v.size() > 8 + path.size() &&
+                                  v.compare(v.size() - path.size(), path.size(), path) == 0);
+         }},
         {"social.graphApiBaseUrl", isHttpsBase},
     };
     for (const Case& c : cases)
