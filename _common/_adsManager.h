@@ -1,6 +1,7 @@
 #pragma once
 // Video and interstitial ads with their pacing. No ad network is connected yet, so no ad
 // is ever available (no video can be shown, none was rewarded); requests are counted for tests.
+#include <array>
 #include <functional>
 
 class _adsManager {
@@ -23,6 +24,10 @@ public:
     // Whether the player earned the reward of the video shown last.
     bool isRewarded() const { return false; }
     int videoChecks() const { return _videoChecks; }
+    // The video-ad networks in order of preference (network ids; 0 none), from the server's
+    // video-ad order.
+    void setVideoAdsPriority(const std::array<int, 3>& order) { _videoPriority = order; }
+    const std::array<int, 3>& getVideoAdsPriority() const { return _videoPriority; }
     int fullAdsRequests() const { return _fullAdsRequests; }
     bool lastRequestCounted() const { return _lastCounted; }
     bool isVideoConnected() const { return _videoConnected; }
@@ -35,4 +40,5 @@ public:
 private:
     int _fullAdsRequests = 0, _videoChecks = 0;
     bool _lastCounted = false, _videoConnected = false;
+    std::array<int, 3> _videoPriority{4, 3, 0};
 };

@@ -2,9 +2,12 @@
 #include "_common/LocalizeManager.h"
 #include "_common/PlatformManager.h"
 #include "_common/SoundManager.h"
+#include "_common/online/_appInfoData.h"
 #include "game/SoundIds.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/mainScene.h"
+#include "game/flow/privateInfo.h"
+#include "game/flow/publicInfo.h"
 #include "game/ui/alertBox.h"
 #include "game/ui/uiIndicator.h"
 #include <algorithm>
@@ -54,3 +57,23 @@ void gameCustomizeInfo::initAudioResource() {
 }
 
 void gameCustomizeInfo::install() { appCustomizeInfo::setCurrent(std::make_shared<gameCustomizeInfo>()); }
+
+void gameCustomizeInfo::setDefaultAppInfo(_appInfoData& info) {
+    info.currentVersion = "0.0.0";
+    info.minimumVersion = "0.0.0";
+    info.secondsPerCharge = 600;
+    info.maxChargedItems = 10;
+    info.firstRunItems = 10;
+    info.videoAdOrder = "1234";
+    info.adPacingCount = 5;
+    info.adPacingMinutes = 5;
+    info.adPacingStartCount = 4;
+    info.offersEnabled = true;
+    info.clockCheckEnabled = false;
+    info.noticeOrder = 0;
+    info.info.clear();
+}
+
+std::unique_ptr<gameInfoRecord> gameCustomizeInfo::makePrivateInfo() { return std::make_unique<privateInfo>(); }
+
+std::unique_ptr<gameInfoRecord> gameCustomizeInfo::makePublicInfo() { return std::make_unique<publicInfo>(); }

@@ -20,6 +20,13 @@ public:
     void hideIndicator(_baseSceneLayer* layer) override;
     // The game's music and effects (SoundIds), in the order of the table, all preloaded.
     void initAudioResource() override;
+    // The application record before the server has said anything: versions "0.0.0" (the
+    // version check passes), a free charge every 600 s up to 10, 10 on the first run, ad
+    // order "1234", pacing 5 / 5 min / from the 4th, offers on, clock check off, order 0.
+    void setDefaultAppInfo(_appInfoData& info) override;
+    // privateInfo and publicInfo.
+    std::unique_ptr<gameInfoRecord> makePrivateInfo() override;
+    std::unique_ptr<gameInfoRecord> makePublicInfo() override;
 
     // Registers the game's hooks with the library (AppDelegate at launch; tests that start a
     // scene of the game without it).

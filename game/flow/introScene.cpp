@@ -18,8 +18,6 @@
 #include "game/SoundIds.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/mainScene.h"
-#include "game/flow/privateInfo.h"
-#include "game/flow/publicInfo.h"
 #include "game/gameSaveFile.h"
 #include "game/ui/alertBox.h"
 #include <algorithm>
@@ -51,13 +49,11 @@ bool introScene::init() {
     if (!_baseSceneLayer::init()) return false;
     // GameManager first: it loads the atlas and measures the window.
     GameManager* gm = GameManager::getInstance();
-    // The server's user record, which is to own the two info records and load them, does not
-    // exist yet: they load here, once per run, before any screen reads a setting and before
-    // the run report's start-up hooks apply the loaded language.
     PathManager::getInstance()->reportUnwritableFolders();
-    privateInfo().load();
-    publicInfo().load();
-    appHooks().initAudioResource();
+    // Creating the server client loads its records, and the user record the game's settings
+    // file: once per run, before any screen reads a setting. The language follows with the
+    // run report (ready).
+    pelrikCommonSvrMgr::getInstance();
     gameSaveFile::checkSavePointFiles();
     const Size win = gm->getWinSize();
     ColorLayer* layout = ColorLayer::create(Color4B(255, 255, 255, 255), win.width, win.height);

@@ -37,6 +37,8 @@ struct DesktopOptions {
     // at the first aiming phase, showing the state a game starts or continues with).
     bool autoplay = false;
     std::optional<std::uint64_t> turns;
+    // The common server's base URL for this run (http:// or https://); empty: offline.
+    std::string serverUrl;
 };
 
 } // namespace qx::desktop

@@ -4,6 +4,7 @@
 #include "_common/PlatformManager.h"
 #include "_common/SoundManager.h"
 #include "_common/_adsManager.h"
+#include "_common/online/pelrikCommonSvrMgr.h"
 #include "engine/core/Engine.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/platform/FileUtils.h"
@@ -25,10 +26,13 @@ protected:
         PlatformManager::getInstance()->setNetworkAvailable(true);
         gameCustomizeInfo::install();
         appHooks().initAudioResource();
+        // Its records load from this test's folder when a start-up scene first asks for it.
+        pelrikCommonSvrMgr::destroyForTesting();
     }
     void TearDown() override {
         PlatformManager::getInstance()->setNetworkAvailable(false);
         EngineTest::TearDown();
+        pelrikCommonSvrMgr::destroyForTesting();
         appCustomizeInfo::setCurrent(nullptr);
         mainScene::resetForTesting();
         gm()->resetForTesting();

@@ -4,10 +4,10 @@
 #include "_common/JsonUtil.h"
 #include "_common/LocalizeManager.h"
 #include "_common/PathManager.h"
+#include "_common/infoFileCodec.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/platform/SafeFileWriter.h"
 #include "engine/platform/SaveGuard.h"
-#include "game/flow/infoFileCodec.h"
 #include "game/flow/introScene.h"
 #include "game/flow/privateInfo.h"
 #include "game/flow/publicInfo.h"
@@ -275,15 +275,22 @@ TEST_F(InfoFiles, AFailedWriteIsReportedOnceAndKeepsThePreviousFile) {
     EXPECT_EQ(gm()->getJewelCnt(), 1u);
 }
 
-// The start-up scene loads the settings and applies the language before any screen shows.
+// The start-up scene loads the settings (through the server client's user record, once per
+// run) and applies the language with the run report, before any screen shows.
 TEST_F(InfoFiles, TheStartUpSceneLoadsTheSettingsAndAppliesTheLanguage) {
     writeFile(privatePath(), AESEncryptWithDevice(R"({"D":{"JewelCnt":42,"lang":"ja","MaxParticleCnt":11}})") + "\n");
     qx::Engine::getInstance()->runWithScene(introScene::createScene());
     EXPECT_EQ(gm()->getJewelCnt(), 42u);
     EXPECT_EQ(gm()->getMaxParticleCnt(), 13);
-    // The run report, a frame later, applies the loaded language; the menu follows at 0.9 s.
-    for (int i = 0; i < 3; ++i)
-        qx::Engine::getInstance()->stepFrame(1.0f / 60);
+    step(3);
+    // A second start-up scene in the same run loads nothing again: the particle budget is
+    // raised once, and the continue file is not deleted a second time.
+    gm()->setContinueGameDataFileName("c_1.dat");
+    writeFile(gm()->getContinueGameDataFullPath(), "kept");
+    qx::Engine::getInstance()->runWithScene(introScene::createScene());
+    step(3);
+    EXPECT_EQ(gm()->getMaxParticleCnt(), 13);
+    EXPECT_TRUE(exists(gm()->getContinueGameDataFullPath()));
     EXPECT_EQ(gm()->getSelectedLanguage(), "ja");
     EXPECT_EQ(gm()->getCurLanguageStr(), "ja");
     EXPECT_FLOAT_EQ(gm()->getFontSize(100), 87.8f);
