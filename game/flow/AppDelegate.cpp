@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "game/flow/gameCustomizeInfo.h"
 #include "game/flow/introScene.h"
+#include "game/flow/saveQueue.h"
 
 using namespace qx;
 
@@ -25,6 +26,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::applicationDidEnterBackground() {
+    // The phone may end the process in the background without a word: the queued saves land.
+    saveQueue::drain();
     appHooks().onApplicationDidEnterBackground();
     Engine::getInstance()->stopAnimation();
     SoundManager::getInstance()->pause();

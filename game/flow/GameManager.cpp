@@ -8,6 +8,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "game/flow/mainScene.h"
 #include "game/flow/privateInfo.h"
+#include "game/flow/saveQueue.h"
 #include "game/gameLayer.h"
 #include "game/ui/overlayGameOver.h"
 #include "game/ui/overlayMain.h"
@@ -60,6 +61,7 @@ bool GameManager::init() {
 void GameManager::refreshWinSize() { _winSize = qx::Engine::getInstance()->getView()->getVisibleSize(); }
 
 void GameManager::resetForTesting() {
+    saveQueue::drain(); // nothing of the test before lands in the next one's folder
     _parentLayer = nullptr;
     _curOverlay = nullptr;
     _curScene = SCENE_NONE;
@@ -254,9 +256,15 @@ bool GameManager::showFullAds(bool counted) {
 }
 
 bool GameManager::saveAllData() {
-    const bool saved = privateInfo().save(); // a failure is logged by the writer; the old file stays whole
+    const bool queued = privateInfo().queueSave(); // a failure is reported when the writer meets it
     sendAnalytics();
-    return saved;
+    return queued;
+}
+
+void GameManager::handOffLostGame() {
+    setContinueGameDataFileName(getCurGameDataFileName());
+    setCurGameDataFileName("");
+    saveAllData();
 }
 
 int GameManager::getAnalyticsBucket(std::uint64_t n) {

@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SaveGuard.h"
+#include "game/flow/saveQueue.h"
 #include <rapidjson/writer.h>
 
 namespace {
@@ -40,6 +41,7 @@ bool infoFile::write(const std::string& path, const std::function<void(Writer&)>
 }
 
 infoFile::ReadResult infoFile::read(const std::string& path) {
+    saveQueue::drain(); // what is read is what was last saved
     ReadResult r;
     // No links: the writer would replace the link, not what it points to.
     qx::FileUtils::ReadResult file = qx::FileUtils::getInstance()->readFile(path, kMaxFileBytes, false);

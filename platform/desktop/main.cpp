@@ -12,6 +12,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SaveGuard.h"
 #include "game/flow/AppDelegate.h"
+#include "game/flow/saveQueue.h"
 #include "platform/desktop/AutoPlayer.h"
 #include "platform/desktop/CommandLine.h"
 #include "platform/desktop/DataFolderLock.h"
@@ -122,6 +123,8 @@ int main(int argc, char** argv) {
     if (game) player.start();
 
     int status = host.run();
+    // What the last frames queued is on disk (and its failures counted) before the exit status.
+    saveQueue::drain();
     // Ended another way (window closed, --frames): the summary still goes out.
     if (options.turns) player.printSummary();
     host.shutdown();

@@ -10,6 +10,7 @@
 #include "game/flow/introScene.h"
 #include "game/flow/privateInfo.h"
 #include "game/flow/publicInfo.h"
+#include "game/flow/saveQueue.h"
 #include "tests/game/flow/GameFlowFixture.h"
 #include <cerrno>
 #include <filesystem>
@@ -19,7 +20,9 @@
 
 namespace {
 
+// What the background writer still holds is part of what the game saved.
 std::string readFile(const std::string& path) {
+    saveQueue::drain();
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -30,7 +33,10 @@ void writeFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
 }
 
-bool exists(const std::string& path) { return std::ifstream(path).good(); }
+bool exists(const std::string& path) {
+    saveQueue::drain();
+    return std::ifstream(path).good();
+}
 
 // The settings object as writeJsonData writes it, on one line.
 std::string settingsJson() {
@@ -262,6 +268,7 @@ TEST_F(InfoFiles, AFailedWriteIsReportedOnceAndKeepsThePreviousFile) {
         EXPECT_FALSE(privateInfo().save());
         gm()->saveAllData(); // the game goes on
         gm()->saveAllData();
+        saveQueue::drain();
         EXPECT_EQ(log.lines().size(), 1u) << "one line per cause, however often it recurs";
         EXPECT_EQ(readFile(privatePath()), file) << "the old file stays whole";
     }
