@@ -115,8 +115,8 @@ bool turnEndSave::submit() {
     stopCollecting();
     gm->sendAnalytics();
     if (!settings) {
-        // Files nothing on disk would name: not written (what was named goes back as a failure
-        // would give it back).
+        // Without settings naming them the files would lie unnamed: none is written, and the
+        // names go back.
         for (const File& f : _files)
             if (f.kind == Kind::Game && gm->getCurGameDataFileName() == f.name) gm->setCurGameDataFileName(f.previous);
         if (_hasSavePoint) gm->setSavePoints(_slotsBefore);
