@@ -29,6 +29,7 @@
 #include "game/spDiamond.h"
 #include "game/spGuideArrow.h"
 #include "game/spHelpArrow.h"
+#include "game/turnEndSave.h"
 #include "game/ui/alertBox.h"
 #include "game/ui/chanceLabel.h"
 #include "game/ui/menuLabel.h"
@@ -448,6 +449,12 @@ void gameLayer::soundPerfect() {
 
 void gameLayer::moveBlocks(float duration) {
     _gameOver = spBlockBase::moveAllBlocks(duration, getGameOverLine());
+    if (_gameOver && !_lossSaved) {
+        // Lost now, not once the game-over screen shows: a stop during the rise must not
+        // continue the game at the next start.
+        _lossSaved = true;
+        GameManager::getInstance()->handOffLostGame();
+    }
     if (duration > 0)
         runAction(
             Sequence::create(DelayTime::create(getDur(duration)), CallFunc::create([this] { moveBlocksFinish(); })));
@@ -480,18 +487,17 @@ void gameLayer::moveBlocksFinish() {
             chance->focusAnimation();
         }
     }
-    if (_gameRecord.step >= 3) resetCurGameSaveData();
-    if (_savePointMade) {
-        _savePointMade = false;
-        // A save point whose file could not be written would start a new game when chosen.
-        const std::string name = saveGameData("p_");
-        if (!name.empty()) {
-            _gameRecord.gameDataFileName = name;
-            if (!gm->updateSavePointData(_perfectStreak, _gameRecord, false)) gm->removeGameDataFile(name, -1);
+    {
+        // Off the frame: the files, then the settings naming them, then what they replace.
+        turnEndSave save;
+        if (_gameRecord.step >= 3) save.addGameFile(saveFields());
+        if (_savePointMade) {
+            _savePointMade = false;
+            const std::string name = save.addSavePoint(saveFields(), _perfectStreak, _gameRecord);
+            if (!name.empty()) _gameRecord.gameDataFileName = name;
         }
+        save.submit();
     }
-    // The replaced game file goes only once the settings on disk name its successor.
-    if (gm->saveAllData()) gameSaveFile::removeUnnamedGameFiles();
     if (gm->continuedGameFlag) {
         gm->continuedGameFlag = 0;
         useBombChance(false);
@@ -602,8 +608,9 @@ bool gameLayer::loadSavedGameData(const std::string& path, std::string* problem)
 }
 
 void gameLayer::resetCurGameSaveData() {
-    const std::string name = saveGameData("");
-    if (!name.empty()) GameManager::getInstance()->setCurGameDataFileName(name);
+    turnEndSave save;
+    save.addGameFile(saveFields());
+    save.submit();
 }
 
 // --- rows ----------------------------------------------------------------------------------------
