@@ -13,6 +13,7 @@ _adsManager* _adsManager::getInstance() {
 }
 
 bool _adsManager::isAvaivableShowVideo(double minSeconds) {
+    ++_videoChecks;
     if (_videoShowing) return false;
     if (_lastVideoEndSeconds > 0 && nowSeconds() - _lastVideoEndSeconds < minSeconds) return false;
     return _videoSource && _videoSource->isVideoReady();

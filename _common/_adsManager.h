@@ -5,6 +5,7 @@
 // Rewarded videos come from a video source (the ad networks plug one in): until one is set,
 // isAvaivableShowVideo answers "no video available" and showVideoAds starts nothing, so no
 // reward is ever given without a video watched to the end.
+#include <array>
 #include <functional>
 
 class _adsManager {
@@ -33,8 +34,8 @@ public:
 
     // Not owned; null (the default) for none. The source must outlive its use here.
     void setVideoSource(VideoSource* source) { _videoSource = source; }
-    // A rewarded video can be shown now: at least minSeconds since the last one ended, and a
-    // source with a video ready.
+    // Whether a rewarded video can be shown now: at least minSeconds since the last one
+    // ended, and a source with a video ready.
     bool isAvaivableShowVideo(double minSeconds);
     // Shows a rewarded video; false when none is available or it did not start. done runs
     // once when it has ended; isRewarded() then tells whether the reward was earned.
@@ -42,18 +43,25 @@ public:
     // The reward flag: cleared when a video starts, set when it was watched to the end.
     bool isRewarded() const { return _rewarded; }
     bool isVideoShowing() const { return _videoShowing; }
+    int videoChecks() const { return _videoChecks; }
+    // The video-ad networks in order of preference (network ids; 0 none), from the server's
+    // video-ad order.
+    void setVideoAdsPriority(const std::array<int, 3>& order) { _videoPriority = order; }
+    const std::array<int, 3>& getVideoAdsPriority() const { return _videoPriority; }
 
     void resetRecord() {
         _fullAdsRequests = 0;
         _lastCounted = false;
+        _videoChecks = 0;
         _videoSource = nullptr;
         _rewarded = _videoShowing = false;
         _lastVideoEndSeconds = 0;
     }
 
 private:
-    int _fullAdsRequests = 0;
+    int _fullAdsRequests = 0, _videoChecks = 0;
     bool _lastCounted = false, _videoConnected = false;
+    std::array<int, 3> _videoPriority{4, 3, 0};
     VideoSource* _videoSource = nullptr;
     bool _rewarded = false, _videoShowing = false;
     double _lastVideoEndSeconds = 0; // on the steady clock; 0: none yet

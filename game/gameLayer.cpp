@@ -30,6 +30,7 @@
 #include "game/spGuideArrow.h"
 #include "game/spHelpArrow.h"
 #include "game/spHelpDesc.h"
+#include "game/turnEndSave.h"
 #include "game/ui/alertBox.h"
 #include "game/ui/chanceLabel.h"
 #include "game/ui/menuLabel.h"
@@ -114,7 +115,7 @@ bool gameLayer::init(const std::string& gameFilePath) {
     _skinButton->setPosition(W / 2, H);
     _skinButton->setTouchEndedHandler([this](spriteButton*) {
         if (!isAiming()) return;
-        SoundManager::getInstance()->playEffect(SoundIds::kClick);
+        SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kClick);
         GameManager::getInstance()->pushScene(SCENE_SKIN);
     });
     addChild(_skinButton, fieldZOrder::kGuide);
@@ -435,7 +436,7 @@ void gameLayer::resetBackScore() {
     _hud.hideTurnScore();
     if (_turnScore >= 1) {
         _hud.showScoreFly();
-        SoundManager::getInstance()->playEffect(SoundIds::kScoreUp);
+        SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kScoreUp);
     }
 }
 
@@ -452,10 +453,18 @@ void gameLayer::touchReady() {
     moveBlocks(0.5f);
 }
 
-void gameLayer::soundPerfect() { SoundManager::getInstance()->playEffect(SoundIds::kPerfect); }
+void gameLayer::soundPerfect() {
+    SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kPerfect);
+}
 
 void gameLayer::moveBlocks(float duration) {
     _gameOver = spBlockBase::moveAllBlocks(duration, getGameOverLine());
+    if (_gameOver && !_lossSaved) {
+        // Lost now, not once the game-over screen shows: a stop during the rise must not
+        // continue the game at the next start.
+        _lossSaved = true;
+        GameManager::getInstance()->handOffLostGame();
+    }
     if (duration > 0)
         runAction(
             Sequence::create(DelayTime::create(getDur(duration)), CallFunc::create([this] { moveBlocksFinish(); })));
@@ -468,7 +477,7 @@ void gameLayer::moveBlocksFinish() {
         gm->bestChangedFlag = 0; // the leaderboard upload of the best values comes with the game service
     }
     if (_gameOver) {
-        SoundManager::getInstance()->playEffect(SoundIds::kGameOver);
+        SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kGameOver);
         gm->changeScene(SCENE_GAMEOVER, false);
         return;
     }
@@ -488,18 +497,17 @@ void gameLayer::moveBlocksFinish() {
             chance->focusAnimation();
         }
     }
-    if (_gameRecord.step >= 3) resetCurGameSaveData();
-    if (_savePointMade) {
-        _savePointMade = false;
-        // A save point whose file could not be written would start a new game when chosen.
-        const std::string name = saveGameData("p_");
-        if (!name.empty()) {
-            _gameRecord.gameDataFileName = name;
-            if (!gm->updateSavePointData(_perfectStreak, _gameRecord, false)) gm->removeGameDataFile(name, -1);
+    {
+        // Off the frame: the files, then the settings naming them, then what they replace.
+        turnEndSave save;
+        if (_gameRecord.step >= 3) save.addGameFile(saveFields());
+        if (_savePointMade) {
+            _savePointMade = false;
+            const std::string name = save.addSavePoint(saveFields(), _perfectStreak, _gameRecord);
+            if (!name.empty()) _gameRecord.gameDataFileName = name;
         }
+        save.submit();
     }
-    // The replaced game file goes only once the settings on disk name its successor.
-    if (gm->saveAllData()) gameSaveFile::removeUnnamedGameFiles();
     if (gm->continuedGameFlag) {
         gm->continuedGameFlag = 0;
         useBombChance(false);
@@ -531,7 +539,7 @@ void gameLayer::addJewel(const Vec2& position, const Vec2& velocity) {
     GameManager* gm = GameManager::getInstance();
     gm->setJewelCnt(gm->getJewelCnt() + 1);
     _hud.refreshJewels();
-    SoundManager::getInstance()->playEffect(SoundIds::kJewel);
+    SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kJewel);
     resetSkinNewMark();
 }
 
@@ -610,8 +618,9 @@ bool gameLayer::loadSavedGameData(const std::string& path, std::string* problem)
 }
 
 void gameLayer::resetCurGameSaveData() {
-    const std::string name = saveGameData("");
-    if (!name.empty()) GameManager::getInstance()->setCurGameDataFileName(name);
+    turnEndSave save;
+    save.addGameFile(saveFields());
+    save.submit();
 }
 
 // --- rows ----------------------------------------------------------------------------------------

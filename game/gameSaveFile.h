@@ -47,20 +47,24 @@ public:
 
     // The plain text of fields and the listed blocks (spBlockBase::_blockList).
     static std::string makeSaveGameText(const Fields& fields);
-    // Writes the text to a new file through qx::SafeFileWriter and returns its name. "" when
-    // nothing was saved (one error line): no file of that name is left, and every other file
-    // is untouched.
+    // A name for a new file with prefix that no file and no record has (see above).
+    static std::string newFileName(const std::string& prefix);
+    // The file content for fields and the listed blocks; "" when it cannot be encrypted.
+    static std::string encodeGameFile(const Fields& fields);
+    // Writes the text to a new file through qx::SafeFileWriter now (after what saveQueue still
+    // holds) and returns its name. "" when nothing was saved (one error line): no file of that
+    // name is left, and every other file is untouched. The turn end queues its files instead
+    // (turnEndSave).
     static std::string saveGameData(const Fields& fields, const std::string& prefix);
-    // Reads the file at the full path into fields and its blocks into container; true when a
-    // game was restored. False, with fields and container unchanged, for an empty path and
-    // (one error line) for a file that is missing, not a regular file (a link included),
-    // unreadable, empty, larger than kMaxSaveFileBytes, not decryptable into JSON (wrong key,
-    // truncated, garbage, nested past kJsonMaxDepth) or whose "D" is missing, null or not an
-    // object. With problem, a file that is present but unreadable is not logged: why goes
-    // there ("is empty", ...), to be finished as "'<path>' …"; it stays empty for a missing
-    // file. Members are read with JsonUtil's getters and their defaults (0; a missing
-    // "BallCount" gives 0 balls); the 32-bit counters are kept within 0..kMaxSavedCount, and
-    // "BallCount" within 0..GameSettings::kMaxBallCnt. Then the blocks (makeFromJsonData).
+    // Reads the file at the full path into fields and its blocks into container (after the
+    // writes saveQueue still holds); true when a game was restored. False, with fields and container unchanged, for an
+    // empty path and (one error line) for a file that is missing, not a regular file (a link included), unreadable,
+    // empty, larger than kMaxSaveFileBytes, not decryptable into JSON (wrong key, truncated, garbage, nested past
+    // kJsonMaxDepth) or whose "D" is missing, null or not an object. With problem, a file that is present but
+    // unreadable is not logged: why goes there ("is empty", ...), to be finished as "'<path>' …"; it stays empty for a
+    // missing file. Members are read with JsonUtil's getters and their defaults (0; a missing "BallCount" gives 0
+    // balls); the 32-bit counters are kept within 0..kMaxSavedCount, and "BallCount" within
+    // 0..GameSettings::kMaxBallCnt. Then the blocks (makeFromJsonData).
     static bool loadSavedGameData(const std::string& path, Fields& fields, qx::Node* container,
                                   std::string* problem = nullptr);
     // Once the settings on disk match GameManager's: deletes every current-game file of the

@@ -89,7 +89,7 @@ bool spHelpDesc::init() {
     }
     _okButton->setPosition(W / 2, 180);
     _okButton->setTouchEndedHandler([this](spriteButton*) {
-        SoundManager::getInstance()->playEffect(SoundIds::kClick);
+        SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kClick);
         close();
     });
     addChild(_okButton, 100);

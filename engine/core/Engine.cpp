@@ -16,10 +16,11 @@
 namespace qx {
 
 struct Engine::InputEvent {
-    enum Kind { Began, Moved, Ended, Cancelled, Key } kind;
+    enum Kind { Began, Moved, Ended, Cancelled, Key, Scroll } kind;
     int id;
     Vec2 window;
     KeyCode key;
+    float scrollY;
 };
 
 Engine* Engine::getInstance() {
@@ -79,11 +80,16 @@ void Engine::applyPendingScene() {
     _runningScene->onEnter();
 }
 
-void Engine::queueTouchBegan(int id, Vec2 w) { _input.push_back({InputEvent::Began, id, w, KeyCode::Other}); }
-void Engine::queueTouchMoved(int id, Vec2 w) { _input.push_back({InputEvent::Moved, id, w, KeyCode::Other}); }
-void Engine::queueTouchEnded(int id, Vec2 w) { _input.push_back({InputEvent::Ended, id, w, KeyCode::Other}); }
-void Engine::queueTouchCancelled(int id, Vec2 w) { _input.push_back({InputEvent::Cancelled, id, w, KeyCode::Other}); }
-void Engine::queueKeyReleased(KeyCode key) { _input.push_back({InputEvent::Key, 0, {}, key}); }
+void Engine::queueTouchBegan(int id, Vec2 w) { _input.push_back({InputEvent::Began, id, w, KeyCode::Other, 0}); }
+void Engine::queueTouchMoved(int id, Vec2 w) { _input.push_back({InputEvent::Moved, id, w, KeyCode::Other, 0}); }
+void Engine::queueTouchEnded(int id, Vec2 w) { _input.push_back({InputEvent::Ended, id, w, KeyCode::Other, 0}); }
+void Engine::queueTouchCancelled(int id, Vec2 w) {
+    _input.push_back({InputEvent::Cancelled, id, w, KeyCode::Other, 0});
+}
+void Engine::queueKeyReleased(KeyCode key) { _input.push_back({InputEvent::Key, 0, {}, key, 0}); }
+void Engine::queueMouseScroll(Vec2 w, float scrollY) {
+    _input.push_back({InputEvent::Scroll, 0, w, KeyCode::Other, scrollY});
+}
 
 void Engine::dispatchInput() {
     std::vector<InputEvent> events;
@@ -105,6 +111,9 @@ void Engine::dispatchInput() {
             break;
         case InputEvent::Key:
             _eventDispatcher->dispatchKeyReleased(e.key);
+            break;
+        case InputEvent::Scroll:
+            _eventDispatcher->dispatchMouseScroll(p, e.scrollY);
             break;
         }
     }

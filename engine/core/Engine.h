@@ -72,6 +72,9 @@ public:
     void queueTouchEnded(int id, Vec2 windowPixels);
     void queueTouchCancelled(int id, Vec2 windowPixels);
     void queueKeyReleased(KeyCode key);
+    // The mouse wheel with the pointer at windowPixels; scrollY in notches, positive away
+    // from the user.
+    void queueMouseScroll(Vec2 windowPixels, float scrollY);
 
 private:
     Engine();

@@ -23,6 +23,12 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
     return l;
 }
 
+EventListenerMouse* EventListenerMouse::create() {
+    auto* l = new EventListenerMouse();
+    l->autorelease();
+    return l;
+}
+
 EventListenerCustom* EventListenerCustom::create(const std::string& eventName, std::function<void(Event*)> cb) {
     auto* l = new EventListenerCustom();
     l->_eventName = eventName;
@@ -245,6 +251,23 @@ void EventDispatcher::dispatchKeyReleased(KeyCode key) {
         if (k->_removed || !k->_enabled || !k->onKeyReleased) continue;
         event._currentTarget = k->_node;
         k->onKeyReleased(key, &event);
+        if (event.isStopped()) break;
+    }
+    --_impl->dispatching;
+    _impl->sweep();
+}
+
+void EventDispatcher::dispatchMouseScroll(Vec2 location, float scrollY) {
+    std::vector<RefPtr<EventListener>> order;
+    for (EventListener* l : sortedListeners(EventListener::Type::Mouse))
+        order.emplace_back(l);
+    ++_impl->dispatching;
+    Event event;
+    for (auto& l : order) {
+        auto* m = static_cast<EventListenerMouse*>(l.get());
+        if (m->_removed || !m->_enabled || !m->onMouseScroll) continue;
+        event._currentTarget = m->_node;
+        m->onMouseScroll(location, scrollY, &event);
         if (event.isStopped()) break;
     }
     --_impl->dispatching;

@@ -36,6 +36,8 @@ public:
     void dispatchTouchEnded(int id, Vec2 location);
     void dispatchTouchCancelled(int id, Vec2 location);
     void dispatchKeyReleased(KeyCode key);
+    // The mouse wheel at location (design points), scrollY in notches (see EventListenerMouse).
+    void dispatchMouseScroll(Vec2 location, float scrollY);
     void dispatchCustomEvent(const std::string& eventName, void* userData = nullptr);
 
     // Registered, enabled listeners of a type in delivery order; scene-graph listeners only

@@ -17,7 +17,7 @@ class Touch;
 
 class EventListener : public Ref {
 public:
-    enum class Type { TouchOneByOne, Keyboard, Custom, PhysicsContact };
+    enum class Type { TouchOneByOne, Keyboard, Custom, PhysicsContact, Mouse };
     Type getType() const { return _type; }
     void setEnabled(bool enabled) { _enabled = enabled; }
     bool isEnabled() const { return _enabled; }
@@ -66,6 +66,18 @@ public:
 
 private:
     EventListenerKeyboard() : EventListener(Type::Keyboard) {}
+};
+
+// The mouse wheel (desktop). location in design points where the pointer is; scrollY in
+// wheel notches, positive when the wheel turns away from the user (content moves up).
+// Event::stopPropagation stops delivery (a list that scrolled takes the notch for itself).
+class EventListenerMouse : public EventListener {
+public:
+    static EventListenerMouse* create();
+    std::function<void(Vec2 location, float scrollY, Event*)> onMouseScroll;
+
+private:
+    EventListenerMouse() : EventListener(Type::Mouse) {}
 };
 
 class EventListenerCustom : public EventListener {

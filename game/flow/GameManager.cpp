@@ -1,7 +1,9 @@
 #include "game/flow/GameManager.h"
+#include "_common/LocalizeManager.h"
 #include "_common/PlatformManager.h"
 #include "_common/StrUtil.h"
 #include "_common/_adsManager.h"
+#include "_common/saveQueue.h"
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/core/View.h"
@@ -60,6 +62,7 @@ bool GameManager::init() {
 void GameManager::refreshWinSize() { _winSize = qx::Engine::getInstance()->getView()->getVisibleSize(); }
 
 void GameManager::resetForTesting() {
+    saveQueue::drain(); // nothing of the test before lands in the next one's folder
     _parentLayer = nullptr;
     _curOverlay = nullptr;
     _curScene = SCENE_NONE;
@@ -70,6 +73,7 @@ void GameManager::resetForTesting() {
     resetSettingsToDefaults();
     textLanguage().clear();
     textLanguageSwitches = 0;
+    LocalizeManager::getInstance()->resetForTesting(); // the texts follow the language memory
     _analyticsHits.clear();
     _analyticsClock = nullptr;
     _lastAnalyticsBucket = -1;
@@ -126,11 +130,11 @@ bool GameManager::selectUserLanguage(const std::string& code) {
     if (code == getSelectedLanguage()) return false;
     setSelectedLanguage(code);
     setResolvedLanguage(getCurLanguageStr());
-    // The localisation tables do not switch languages yet (LocalizeManager returns keys); the
-    // code it is to switch to is kept so that the same code never reloads twice.
+    // "auto" and the code it resolves to show the same texts: no second reload.
     if (getResolvedLanguage() != textLanguage()) {
         textLanguage() = getResolvedLanguage();
         ++textLanguageSwitches;
+        LocalizeManager::getInstance()->setSelectLanguage(LocalizeManager::getCurrentLanguage(getResolvedLanguage()));
     }
     return true;
 }
@@ -254,9 +258,15 @@ bool GameManager::showFullAds(bool counted) {
 }
 
 bool GameManager::saveAllData() {
-    const bool saved = privateInfo().save(); // a failure is logged by the writer; the old file stays whole
+    const bool queued = privateInfo().queueSave(); // a failure is reported when the writer meets it
     sendAnalytics();
-    return saved;
+    return queued;
+}
+
+void GameManager::handOffLostGame() {
+    setContinueGameDataFileName(getCurGameDataFileName());
+    setCurGameDataFileName("");
+    saveAllData();
 }
 
 int GameManager::getAnalyticsBucket(std::uint64_t n) {

@@ -1,9 +1,10 @@
 #include "game/flow/GameSettings.h"
 #include "_common/JsonUtil.h"
 #include "_common/PathManager.h"
+#include "_common/infoFileCodec.h"
+#include "_common/saveQueue.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
-#include "game/flow/infoFileCodec.h"
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -293,9 +294,21 @@ void GameSettings::deleteUnusedGameFile(const std::string& fileName, int ignoreS
     deleteGameFile(fileName);
 }
 
-void GameSettings::deleteGameFile(const std::string& fileName) const {
+std::vector<std::string>* GameSettings::collectRemovals(std::vector<std::string>* sink) {
+    std::swap(sink, _removalSink);
+    return sink;
+}
+
+void GameSettings::deleteGameFile(const std::string& fileName) {
     const std::string path = getGameDataFullPath(fileName);
     if (path.empty()) return;
+    if (_removalSink) {
+        // Absent too: its write may still be queued. The writer removes regular files only.
+        const qx::FileUtils::Kind kind = qx::FileUtils::inspect(path).kind;
+        if (kind == qx::FileUtils::Kind::Regular || kind == qx::FileUtils::Kind::Absent) _removalSink->push_back(path);
+        return;
+    }
+    saveQueue::drain(); // a queued write of the file would bring it back
     // Regular files only, never while saving is stopped; a failure is said once per cause.
     if (qx::FileUtils::inspect(path).kind == qx::FileUtils::Kind::Regular)
         qx::FileUtils::getInstance()->removeFile(path);

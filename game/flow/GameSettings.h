@@ -21,6 +21,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <string>
+#include <vector>
 
 class GameSettings {
 public:
@@ -142,6 +143,14 @@ public:
     int getSavePointDataCnt(std::array<savePointData, kSavePointCount>& out) const;
     // Tests: puts a record straight into a slot.
     void setSavePointForTesting(int slot, const savePointData& record);
+    // The three slots (a save that failed puts back what was there before it).
+    const std::array<savePointData, kSavePointCount>& getSavePoints() const { return _savePoints; }
+    void setSavePoints(const std::array<savePointData, kSavePointCount>& slots) { _savePoints = slots; }
+
+    // While sink is set, a game file these rules delete is not removed: its full path goes to
+    // sink, for a save that removes it behind the settings that stop naming it. Otherwise the
+    // file goes at once, after the writes saveQueue still holds. Returns the previous sink.
+    std::vector<std::string>* collectRemovals(std::vector<std::string>* sink);
 
 protected:
     GameSettings() = default;
@@ -153,7 +162,7 @@ private:
     // Deletes the game file unless a slot other than ignoreSlot, the current game or keep
     // still names it.
     void deleteUnusedGameFile(const std::string& fileName, int ignoreSlot, const std::string& keep = {});
-    void deleteGameFile(const std::string& fileName) const;
+    void deleteGameFile(const std::string& fileName);
 
     pelrikSecureType<std::int32_t> _initBallCnt{1};
     pelrikSecureDouble _playSpeed{1.0};
@@ -168,6 +177,7 @@ private:
     pelrikSecureType<std::int32_t> _maxParticleCnt{kMaxParticleCnt};
     std::string _loadedLanguage = "auto";
     std::string _resolvedLanguage = "en";
+    std::vector<std::string>* _removalSink = nullptr; // not owned
 };
 
 // The settings that privateinfo.dat holds: GameManager's (defined in GameManager.cpp; a

@@ -2,12 +2,14 @@
 #include "_common/LocalizeManager.h"
 #include "_common/PlatformManager.h"
 #include "_common/_adsManager.h"
+#include "_common/SoundManager.h"
 #include "engine/actions/Blink.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/RepeatForever.h"
 #include "engine/actions/Sequence.h"
 #include "engine/scene/Label.h"
+#include "game/SoundIds.h"
 #include "game/flow/GameManager.h"
 #include "game/spBlockBomb.h"
 #include "game/ui/LabelFactory.h"
@@ -47,7 +49,9 @@ bool chanceLabel::init() {
     refreshLocalize();
     setTouchEndedHandler([](spriteButton* button) {
         auto* self = static_cast<chanceLabel*>(button);
-        if (self->_chanceEnabled) self->onClick();
+        if (!self->_chanceEnabled) return;
+        SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kClick);
+        self->onClick();
     });
     return true;
 }

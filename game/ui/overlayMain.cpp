@@ -13,6 +13,9 @@
 #include "game/SoundIds.h"
 #include "game/flow/GameManager.h"
 #include "game/ui/LabelFactory.h"
+#include "game/ui/btnClassRanking.h"
+#include "game/ui/btnClassSetting.h"
+#include "game/ui/btnClassSkin.h"
 #include "game/ui/uiFontLabel.h"
 
 using namespace qx;
@@ -40,7 +43,17 @@ bool overlayMain::init() {
         hint->runAction(RepeatForever::create(Sequence::create(FadeTo::create(0.8f, 90), FadeTo::create(0.8f, 255))));
         addChild(hint, 10);
     }
-    // A tap anywhere: the touch is not swallowed, so whatever lies below still sees it.
+    // The bottom row; the buttons take their own touches.
+    const float rowY = win.height / 2 - 310;
+    const std::pair<spriteButton*, float> row[] = {{btnClassSetting::create(false), win.width / 2 - 200},
+                                                   {btnClassSkin::create(false), win.width / 2},
+                                                   {btnClassRanking::create(false), win.width / 2 + 200}};
+    for (auto [button, x] : row)
+        if (button) {
+            button->setPosition(x, rowY);
+            addChild(button, 5000);
+        }
+    // A tap anywhere else: the touch is not swallowed, so whatever lies below still sees it.
     auto* listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [](Touch*, Event*) { return true; };
     listener->onTouchEnded = [this](Touch*, Event*) { onPlay(); };
@@ -49,7 +62,7 @@ bool overlayMain::init() {
 }
 
 void overlayMain::onPlay() {
-    SoundManager::getInstance()->playEffect(SoundIds::kClick);
+    SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kClick);
     GameManager* gm = GameManager::getInstance();
     gm->setGameContinueMode(false);
     gm->startGame(-1, "");

@@ -1,6 +1,7 @@
 #pragma once
 // The main menu overlay. Until the menu is built it is a plain start screen: the logo, the
-// best score and "tap to play"; a tap anywhere starts a new game.
+// best score, "tap to play" and the row of the options, skins and leaderboards buttons; a
+// tap anywhere but on a button starts a new game.
 #include "game/ui/baseOverlay.h"
 
 class overlayMain : public baseOverlay {

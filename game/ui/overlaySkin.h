@@ -1,12 +1,13 @@
 #pragma once
-// The ball skin list overlay. Empty for now, so that the screen flow can be driven and tested before
-// the screen has its content.
-#include "game/ui/baseOverlay.h"
+// The ball skin list overlay (SCENE_SKIN). For now the secondary screen's frame alone — the
+// title, the jewel counter and the back button — until the skin list fills it.
+#include "game/ui/overlayEtcBase.h"
 
-class overlaySkin : public baseOverlay {
+class overlaySkin : public overlayEtcBase {
 public:
     static overlaySkin* create() { return createWith<overlaySkin>(); }
 
 protected:
     overlaySkin() = default;
+    bool init() override;
 };

@@ -135,9 +135,9 @@ bool DesktopHost::init(std::string& error) {
         // frame's GL work either; see run().
         _swapIsNoOp = isInvisibleVideoDriver(driver);
     }
-    // Headless runs never open a sound device; a window falls back to silence by itself
-    // when no device can be opened.
-    AudioEngine::getInstance()->init(headless);
+    // Headless and muted runs never open a sound device; a window falls back to silence by
+    // itself when no device can be opened.
+    AudioEngine::getInstance()->init(headless || _options.mute);
 
     View* view = Engine::getInstance()->getView();
     if (!render) {
@@ -347,6 +347,10 @@ void DesktopHost::handleEvent(const SDL_Event& event) {
     case SDL_APP_DIDENTERFOREGROUND:
         enterForeground();
         return;
+    case SDL_AUDIODEVICEREMOVED:
+        // Sent for opened devices only, and the mixer's is the one output we open.
+        if (!event.adevice.iscapture) AudioEngine::getInstance()->onDeviceLost();
+        return;
     default:
         break;
     }
@@ -369,11 +373,25 @@ void DesktopHost::handleEvent(const SDL_Event& event) {
         engine->queueTouchMoved(kMouseTouchId, _mousePosition);
         break;
     case SDL_MOUSEBUTTONUP:
+        // The mouse's back button is the device's back key.
+        if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_X1) {
+            engine->queueKeyReleased(KeyCode::Back);
+            break;
+        }
         if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !_mouseDown) break;
         _mouseDown = false;
         _mousePosition = Vec2(float(event.button.x), float(event.button.y));
         engine->queueTouchEnded(kMouseTouchId, _mousePosition);
         break;
+    case SDL_MOUSEWHEEL: {
+        if (event.wheel.which == SDL_TOUCH_MOUSEID) break;
+        // preciseY keeps the fractions of smooth-scrolling wheels and touchpads.
+        float notches = event.wheel.preciseY != 0 ? event.wheel.preciseY : float(event.wheel.y);
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        if (notches == 0) break;
+        engine->queueMouseScroll(Vec2(float(event.wheel.mouseX), float(event.wheel.mouseY)), notches);
+        break;
+    }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {

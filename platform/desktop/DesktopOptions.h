@@ -12,6 +12,9 @@ struct DesktopOptions {
     bool headless = false;
     // Only with headless: no GL context, the renderer stays off.
     bool noRender = false;
+    // No sound device is opened: the game plays on the silent audio device. The player's
+    // sound switches are neither read differently nor changed.
+    bool mute = false;
     // Quit after this many frames (>= 1); none: run until the window is closed or the
     // engine ends.
     std::optional<std::uint64_t> frames;
@@ -34,6 +37,8 @@ struct DesktopOptions {
     // at the first aiming phase, showing the state a game starts or continues with).
     bool autoplay = false;
     std::optional<std::uint64_t> turns;
+    // The common server's base URL for this run (http:// or https://); empty: offline.
+    std::string serverUrl;
 };
 
 } // namespace qx::desktop

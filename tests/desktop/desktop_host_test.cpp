@@ -7,6 +7,7 @@
 #include "engine/core/Touch.h"
 #include "engine/scene/Scene.h"
 #include "platform/desktop/DesktopHost.h"
+#include "tests/support/TestSupport.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -45,6 +46,13 @@ protected:
         touches->onTouchEnded = [this](Touch* t, Event*) { record("ended", t); };
         touches->onTouchCancelled = [this](Touch* t, Event*) { record("cancelled", t); };
         engine->getEventDispatcher()->addEventListenerWithFixedPriority(touches, -1);
+        auto* wheel = EventListenerMouse::create();
+        wheel->onMouseScroll = [this](Vec2 at, float notches, Event*) {
+            std::ostringstream s;
+            s << "wheel " << notches << " at " << at.x << "," << at.y;
+            log.push_back(s.str());
+        };
+        engine->getEventDispatcher()->addEventListenerWithFixedPriority(wheel, -1);
         auto* keys = EventListenerKeyboard::create();
         keys->onKeyReleased = [this](KeyCode k, Event*) { log.push_back(k == KeyCode::Back ? "back" : "key"); };
         engine->getEventDispatcher()->addEventListenerWithFixedPriority(keys, -1);
@@ -82,6 +90,17 @@ protected:
         e.motion.which = which;
         e.motion.x = x;
         e.motion.y = y;
+        push(e);
+    }
+    static void wheel(float y, int x, int atY, Uint32 direction = SDL_MOUSEWHEEL_NORMAL, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.which = which;
+        e.wheel.y = int(y);
+        e.wheel.preciseY = y;
+        e.wheel.direction = direction;
+        e.wheel.mouseX = x;
+        e.wheel.mouseY = atY;
         push(e);
     }
     static void finger(Uint32 type, SDL_FingerID id, float x, float y, SDL_TouchID device = 7) {
@@ -164,6 +183,27 @@ TEST_F(HostEvents, EscapeBackspaceAndAcBackReleasedAreTheBackKey) {
     EXPECT_EQ(frame(), (Log{"back", "back", "back"}));
 }
 
+TEST_F(HostEvents, TheMouseBackButtonIsTheBackKey) {
+    mouseButton(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_X1);
+    mouseButton(SDL_MOUSEBUTTONUP, 5, 5, SDL_BUTTON_X1);
+    mouseButton(SDL_MOUSEBUTTONUP, 5, 5, SDL_BUTTON_X2);
+    mouseButton(SDL_MOUSEBUTTONUP, 5, 5, SDL_BUTTON_X1, SDL_TOUCH_MOUSEID);
+    EXPECT_EQ(frame(), Log{"back"});
+}
+
+// The wheel arrives where the pointer is, in design points, in notches positive away from
+// the user whatever the system's "natural" setting; fractions of smooth wheels are kept.
+TEST_F(HostEvents, TheWheelScrollsAtThePointer) {
+    wheel(1, 10, 20);
+    wheel(-2, 320, 568);
+    wheel(1, 0, 0, SDL_MOUSEWHEEL_FLIPPED);
+    wheel(0.25f, 0, 0);
+    wheel(0, 0, 0);                                           // nothing turned
+    wheel(1, 0, 0, SDL_MOUSEWHEEL_NORMAL, SDL_TOUCH_MOUSEID); // from a touch screen
+    EXPECT_EQ(frame(),
+              (Log{"wheel 1 at 10,1116", "wheel -2 at 320,568", "wheel -1 at 0,1136", "wheel 0.25 at 0,1136"}));
+}
+
 TEST_F(HostEvents, MinimiseAndFocusLossAreOneBackgroundUntilBothAreUndone) {
     Engine* engine = Engine::getInstance();
     mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100);
@@ -213,6 +253,27 @@ TEST_F(HostEvents, RunStopsAtTheFrameLimitAndLeavesThroughTheBackground) {
     EXPECT_EQ(Engine::getInstance()->getFrameCount(), 3u);
     EXPECT_NEAR(Engine::getInstance()->getTotalTime(), 0.03, 1e-6);
     EXPECT_EQ(log, Log{"background"});
+}
+
+TEST_F(HostEvents, AnOutputDeviceRemovedWhilePlayingLeavesTheGameOnSilently) {
+    AudioEngine* audio = AudioEngine::getInstance();
+    ASSERT_TRUE(audio->init(false)) << "the mixer on SDL's dummy driver";
+    ASSERT_TRUE(audio->playBackgroundMusic("sound/game_bgm.mp3", true));
+    qx::test::LogCapture log;
+    SDL_Event e{};
+    e.type = SDL_AUDIODEVICEREMOVED;
+    e.adevice.iscapture = 1; // a microphone is none of ours
+    push(e);
+    frame();
+    EXPECT_FALSE(audio->isSilent());
+    e.adevice.iscapture = 0;
+    push(e);
+    frame();
+    EXPECT_TRUE(audio->isSilent());
+    EXPECT_EQ(audio->getBackgroundMusicState(), AudioEngine::State::Playing);
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("playing on silently"));
+    EXPECT_FALSE(Engine::getInstance()->isEnded());
 }
 
 TEST_F(HostEvents, BackgroundPausesSoundAndForegroundResumesOnlyWhatWasPlaying) {

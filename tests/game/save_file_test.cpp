@@ -4,6 +4,7 @@
 #include "_common/AESCipher.h"
 #include "_common/CipherKeys.h"
 #include "_common/PathManager.h"
+#include "_common/saveQueue.h"
 #include "engine/base/AutoreleasePool.h"
 #include "game/flow/privateInfo.h"
 #include "game/gameSaveFile.h"
@@ -43,7 +44,9 @@ struct FieldState {
     std::vector<BlockState> blocks;
 };
 
+// What the background writer still holds is part of what the game saved.
 std::string readAll(const std::string& path) {
+    saveQueue::drain();
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -163,7 +166,10 @@ protected:
     bool endTurn() {
         const std::uint64_t phases = field()->getAimingPhases();
         field()->touchReadyWithDelay(0.1f);
-        return runUntil([phases] { return field()->getAimingPhases() > phases || field()->isGameOver(); }, 600);
+        const bool ended =
+            runUntil([phases] { return field()->getAimingPhases() > phases || field()->isGameOver(); }, 600);
+        saveQueue::drain();
+        return ended;
     }
     // The game files (not save points) in the documents folder.
     static std::vector<std::string> gameFiles() {

@@ -1,3 +1,4 @@
+#include "_common/LocalizeManager.h"
 #include "_common/_basePopupLayer.h"
 #include "_common/_baseSceneLayer.h"
 #include "engine/core/EventDispatcher.h"
@@ -5,6 +6,7 @@
 #include "game/gameLayer.h"
 #include "game/ui/alertBox.h"
 #include "game/ui/languagePopup.h"
+#include "game/ui/uiIndicator.h"
 #include "tests/game/flow/GameFlowFixture.h"
 #include <string>
 #include <vector>
@@ -56,7 +58,7 @@ TEST_F(BackKey, AStackedScreenPopsWithTheClick) {
     gm()->pushScene(SCENE_SKIN);
     back();
     EXPECT_EQ(gm()->getCurScene(), SCENE_MAIN);
-    EXPECT_EQ(SoundManager::getInstance()->lastEffect(), 500);
+    EXPECT_EQ(lastEffect(), 500);
 }
 
 // 4. The play field gets the key.
@@ -74,7 +76,7 @@ TEST_F(BackKey, TheMainMenuAsksWhetherToQuitAndYesEndsTheEngine) {
     runMainScene();
     back();
     ASSERT_NE(alertBox::_this, nullptr);
-    EXPECT_EQ(alertBox::_this->getText(), "alarm_msg_exit_game");
+    EXPECT_EQ(alertBox::_this->getText(), LocalizeManager::getInstance()->getString("alarm_msg_exit_game"));
     EXPECT_EQ(alertBox::_this->getDimming(), 160);
     EXPECT_EQ(alertBox::_this->buttonKinds(), (std::vector<int>{2, 1})) << "No first, then Yes";
     EXPECT_EQ(alertBox::_this->getParent(), mainScene::_this);
@@ -99,11 +101,11 @@ TEST_F(BackKey, GameOverReturnsToTheMainMenu) {
     runMainScene();
     gm()->startGame(-1, "");
     gm()->changeScene(SCENE_GAMEOVER, false);
-    SoundManager::getInstance()->resetRecord();
+    SoundManager::getInstance()->clearPlayedEffects();
     back();
     EXPECT_EQ(gm()->getCurScene(), SCENE_MAIN);
     EXPECT_EQ(alertBox::_this, nullptr);
-    EXPECT_EQ(SoundManager::getInstance()->lastEffect(), 500);
+    EXPECT_EQ(lastEffect(), 500);
     EXPECT_EQ(gm()->getGameLayer(), nullptr);
 }
 
@@ -148,10 +150,14 @@ TEST_F(BackKey, SceneLayerTouchBlockingWithTheIndicator) {
     const std::size_t children = layer->getChildrenCount();
     layer->showNoTouch(true, 999999);
     layer->showNoTouch(true, 999999);
-    EXPECT_EQ(layer->getChildrenCount(), children + 1) << "one overlay";
+    EXPECT_EQ(layer->getChildrenCount(), children + 2) << "one overlay and one busy indicator";
     EXPECT_TRUE(layer->isIndicatorShown());
+    ASSERT_NE(uiIndicator::_this, nullptr);
+    EXPECT_EQ(uiIndicator::_this->getParent(), layer);
+    EXPECT_TRUE(uiIndicator::_this->isBlocking());
     layer->showNoTouch(false, 5);
     EXPECT_FALSE(layer->isIndicatorShown()) << "hidden, the overlay stays";
+    EXPECT_FALSE(uiIndicator::HasIndicator());
     EXPECT_TRUE(layer->isNoTouchShown());
     layer->showNoTouch(true, 5);
     layer->hideNoTouch();

@@ -1,6 +1,7 @@
 // GameManager's small services: language resolution and selection, the number palette and
 // colour blends, the font factor, the analytics event, the game-service sign-in rule.
 #include "_common/JsonUtil.h"
+#include "_common/LocalizeManager.h"
 #include "_common/appCustomizeInfo.h"
 #include "tests/common/RecordingHostBridge.h"
 #include "tests/game/flow/GameFlowFixture.h"
@@ -50,6 +51,7 @@ TEST_F(Services, SelectingALanguageSwitchesTheTextsOnlyWhenTheResolvedCodeChange
     EXPECT_EQ(gm()->getSelectedLanguage(), "auto");
     EXPECT_EQ(GameManager::getTextLanguage(), "ko");
     EXPECT_EQ(GameManager::getTextLanguageSwitchCount(), 1);
+    EXPECT_EQ(LocalizeManager::getInstance()->getLanguageType(), PelrikLanguageType::Korean);
 
     EXPECT_FALSE(gm()->selectUserLanguage("auto")) << "already selected";
     EXPECT_TRUE(gm()->selectUserLanguage("ko")) << "another choice that resolves alike";
@@ -57,6 +59,7 @@ TEST_F(Services, SelectingALanguageSwitchesTheTextsOnlyWhenTheResolvedCodeChange
     EXPECT_TRUE(gm()->selectUserLanguage("fr"));
     EXPECT_EQ(GameManager::getTextLanguage(), "fr");
     EXPECT_EQ(GameManager::getTextLanguageSwitchCount(), 2);
+    EXPECT_EQ(LocalizeManager::getInstance()->getLanguageType(), PelrikLanguageType::French);
     EXPECT_EQ(gm()->getSelectedLanguage(), "fr");
 }
 

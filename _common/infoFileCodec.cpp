@@ -1,6 +1,7 @@
-#include "game/flow/infoFileCodec.h"
+#include "_common/infoFileCodec.h"
 #include "_common/AESCipher.h"
 #include "_common/JsonUtil.h"
+#include "_common/saveQueue.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SaveGuard.h"
@@ -21,12 +22,18 @@ void infoFile::writeString(Writer& writer, std::string_view text) {
 }
 
 std::string infoFile::encode(const std::function<void(Writer&)>& writeValue) {
+    return encodeObject([&writeValue](Writer& writer) {
+        writer.Key("D");
+        writeValue(writer);
+    });
+}
+
+std::string infoFile::encodeObject(const std::function<void(Writer&)>& writeMembers) {
     rapidjson::StringBuffer buffer;
     Writer writer(buffer);
     writer.SetIndent(' ', 0);
     writer.StartObject();
-    writer.Key("D");
-    writeValue(writer);
+    writeMembers(writer);
     writer.EndObject();
     QX_ASSERT(writer.IsComplete(), "an info file's value was left incomplete");
     if (!writer.IsComplete()) return "";
@@ -34,12 +41,20 @@ std::string infoFile::encode(const std::function<void(Writer&)>& writeValue) {
 }
 
 bool infoFile::write(const std::string& path, const std::function<void(Writer&)>& writeValue) {
-    const std::string content = encode(writeValue);
+    return writeObject(path, [&writeValue](Writer& writer) {
+        writer.Key("D");
+        writeValue(writer);
+    });
+}
+
+bool infoFile::writeObject(const std::string& path, const std::function<void(Writer&)>& writeMembers) {
+    const std::string content = encodeObject(writeMembers);
     if (content.empty()) return false;
     return qx::FileUtils::getInstance()->writeStringToFile(content, path); // logs a failure
 }
 
 infoFile::ReadResult infoFile::read(const std::string& path) {
+    saveQueue::drain(); // what is read is what was last saved
     ReadResult r;
     // No links: the writer would replace the link, not what it points to.
     qx::FileUtils::ReadResult file = qx::FileUtils::getInstance()->readFile(path, kMaxFileBytes, false);
