@@ -161,6 +161,7 @@ TEST_F(GuidesTest, OkShowsTheHelpArrowAndTheTutorialNeverComesBackEvenAfterARest
     startFirstGame();
     const int effects = SoundManager::getInstance()->effectsPlayed();
     tapAt(okPosition());
+    step(); // effects play on the main thread's next frame
     EXPECT_EQ(field()->getHelpDesc(), nullptr);
     EXPECT_NE(field()->getHelpArrow(), nullptr);
     EXPECT_EQ(field()->getHelpArrow()->getLocalZOrder(), 200000);
