@@ -28,6 +28,7 @@ bool PolygonFill::fill(const Vec2* points, std::size_t count, std::vector<Vec2>&
     for (std::size_t i = 0; i < count; ++i)
         if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return false;
     maxVertices = std::min<std::size_t>(maxVertices, 65536);
+    if (count <= 4 && count <= maxVertices && fillSmall(points, count, vertices, indices)) return true;
     if (count <= maxVertices &&
         (fillConvex(points, count, vertices, indices) || fillMonotone(points, count, 0, vertices, indices) ||
          fillMonotone(points, count, 1, vertices, indices)))
@@ -54,6 +55,41 @@ struct Axis {
 };
 
 } // namespace
+
+bool PolygonFill::fillSmall(const Vec2* p, std::size_t n, std::vector<Vec2>& vertices,
+                            std::vector<std::uint16_t>& indices) {
+    // Triangles, and quadrilaterals that are convex or have one reflex corner (a fan from that
+    // corner stays inside); a crossed quadrilateral is left to the general cases.
+    float turn[4];
+    int positive = 0, negative = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec2& a = p[(i + n - 1) % n];
+        const Vec2& b = p[i];
+        const Vec2& c = p[(i + 1) % n];
+        turn[i] = (b - a).cross(c - b);
+        positive += turn[i] > 0;
+        negative += turn[i] < 0;
+    }
+    auto fan = [&](std::size_t from) {
+        vertices.assign(p, p + n);
+        for (std::size_t k = 1; k + 1 < n; ++k) {
+            indices.push_back(static_cast<std::uint16_t>(from));
+            indices.push_back(static_cast<std::uint16_t>((from + k) % n));
+            indices.push_back(static_cast<std::uint16_t>((from + k + 1) % n));
+        }
+        return true;
+    };
+    if (positive == 0 && negative == 0) return true; // all on one line: nothing to fill
+    if (n == 3) return fan(0);
+    if (positive + negative < 4) return false; // a straight corner: the general cases judge it
+    if (positive == 4 || negative == 4) return fan(0);
+    if (positive == 1 || negative == 1) {
+        const bool reflexIsPositive = positive == 1;
+        for (std::size_t i = 0; i < 4; ++i)
+            if ((turn[i] > 0) == reflexIsPositive) return fan(i);
+    }
+    return false;
+}
 
 bool PolygonFill::fillConvex(const Vec2* p, std::size_t n, std::vector<Vec2>& vertices,
                              std::vector<std::uint16_t>& indices) {

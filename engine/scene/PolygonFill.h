@@ -4,12 +4,12 @@
 // round it a nonzero number of times, so a loop that folds back over the outline is filled
 // once, never twice: the triangles never overlap (translucent fills blend once everywhere).
 //
-// A convex outline is a fan of its own points. An outline that is monotone in y or in x (every line across it meets it
-// at most twice) and whose two chains do not cross is simple: it is cut into n - 2 triangles of its own points in O(n)
-// (strips, ribbons, convex and most everyday shapes). Any other outline is cut into horizontal slabs at every vertex
-// and crossing; within a slab the filled spans are trapezoids between edges, whose corner points are shared by the
-// slabs above and below: O(n log n + n k) for n points and k edge pairs that overlap in height. The scratch memory is
-// kept between calls.
+// A convex outline, or a quadrilateral with one reflex corner, is a fan of its own points. An outline that is monotone
+// in y or in x (every line across it meets it at most twice) and whose two chains do not cross is simple: it is cut
+// into n - 2 triangles of its own points in O(n) (strips, ribbons, convex and most everyday shapes). Any other outline
+// is cut into horizontal slabs at every vertex and crossing; within a slab the filled spans are trapezoids between
+// edges, whose corner points are shared by the slabs above and below: O(n log n + n k) for n points and k edge pairs
+// that overlap in height. The scratch memory is kept between calls.
 #include "engine/base/Types.h"
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +28,9 @@ public:
               std::size_t maxVertices = 65536);
 
 private:
+    // Triangles and simple quadrilaterals as a fan; false (nothing emitted) for any other.
+    bool fillSmall(const Vec2* points, std::size_t count, std::vector<Vec2>& vertices,
+                   std::vector<std::uint16_t>& indices);
     // A convex outline as a fan; false (nothing emitted) for any other.
     bool fillConvex(const Vec2* points, std::size_t count, std::vector<Vec2>& vertices,
                     std::vector<std::uint16_t>& indices);

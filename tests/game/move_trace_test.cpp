@@ -158,7 +158,9 @@ TEST_F(MoveTraceTest, InSteadyFlightTheRibbonRunsFromTheBallAlongSideAToTheTipAn
         EXPECT_NEAR(v[22 - k].y, v[k].y, 1e-3) << k;
         EXPECT_LT(v[k].x, 0) << k;
         EXPECT_NEAR(v[22 - k].x, -v[k].x, 1e-3) << k;
-        if (k > 0) EXPECT_LT(-v[k].x, -v[k - 1].x) << k;
+        if (k > 0) {
+            EXPECT_LT(-v[k].x, -v[k - 1].x) << k;
+        }
     }
 }
 

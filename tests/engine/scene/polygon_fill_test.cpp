@@ -59,6 +59,11 @@ TEST(PolygonFill, CoversExactlyTheNonzeroWindingAreaOnce) {
         std::vector<Vec2> points;
     } cases[] = {
         {"triangle", {{10, 10}, {90, 20}, {40, 80}}},
+        {"convex quadrilateral", {{10, 10}, {90, 20}, {70, 85}, {15, 60}}},
+        {"dart: one reflex corner", {{10, 10}, {50, 40}, {90, 10}, {50, 90}}},
+        {"dart, clockwise, starting past the reflex corner", {{90, 10}, {50, 40}, {10, 10}, {50, 90}}},
+        {"crossed quadrilateral", {{10, 10}, {90, 10}, {10, 90}, {90, 90}}},
+        {"quadrilateral with a straight corner", {{10, 10}, {50, 10}, {90, 10}, {50, 90}}},
         {"concave U", u},
         {"concave U clockwise", std::vector<Vec2>(u.rbegin(), u.rend())},
         {"bow tie", {{10, 10}, {90, 90}, {90, 10}, {10, 90}}},
