@@ -106,7 +106,9 @@ TEST_F(SkinList, AFreshInstallationShowsThreeOpenSkinsAndThePricesInTheirGroupCo
         EXPECT_EQ(cell->getPriceLabel()->isVisible(), !c.open);
         EXPECT_EQ(cell->getShownPrice(), c.price);
         EXPECT_EQ(showsSkin(cell->getBall(), c.number), c.open) << "a ball only on open skins";
-        if (!c.open) EXPECT_EQ(cell->getCoverBox()->getColor(), GameManager::getNumberColor(c.palette));
+        if (!c.open) {
+            EXPECT_EQ(cell->getCoverBox()->getColor(), GameManager::getNumberColor(c.palette));
+        }
         EXPECT_EQ(cell->getFrame()->getColor(), c.number == 0 ? Color3B(0, 255, 0) : Color3B(50, 50, 50))
             << "skin 0 selected";
     }
@@ -161,7 +163,9 @@ TEST_F(SkinList, BuyingTakesTheWholePriceOrNothing) {
         EXPECT_EQ(skinOneCell::_checkedSkinCell == cell, c.bought);
         // Effect 506, then the click; nothing at all when nothing was bought.
         EXPECT_EQ(SoundManager::getInstance()->effectsPlayed(), effects + (c.bought ? 2 : 0));
-        if (c.bought) EXPECT_EQ(SoundManager::getInstance()->lastEffect(), 500);
+        if (c.bought) {
+            EXPECT_EQ(SoundManager::getInstance()->lastEffect(), 500);
+        }
         EXPECT_EQ(gm()->getCurScene(), SCENE_SKIN) << "the screen stays";
         EXPECT_FALSE(skins()->isNew()) << "0 or 31 jewels against 32";
     }
