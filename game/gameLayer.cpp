@@ -23,6 +23,7 @@
 #include "game/SoundIds.h"
 #include "game/fieldZOrder.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/skinManager.h"
 #include "game/physicsManager.h"
 #include "game/spBall.h"
 #include "game/spBlockBase.h"
@@ -45,9 +46,6 @@ constexpr float kWallThickness = 300.f;
 constexpr std::int64_t kMaxMultiplier = 100000;
 
 float getDur(float seconds) { return speedLabel::getDur(seconds); }
-
-// Skins arrive with the skin list; until then no skin is ever new.
-bool skinHasNew() { return false; }
 } // namespace
 
 // --- rules -------------------------------------------------------------------------------------
@@ -282,7 +280,7 @@ void gameLayer::makeBallGuide(const Vec2& position) {
 }
 
 void gameLayer::resetSkinNewMark() {
-    const bool isNew = skinHasNew();
+    const bool isNew = skinManager::getInstance()->isNew();
     if (isNew && !_newMark && _waitingBall) {
         _newMark = Sprite::createWithSpriteFrameName("new_mark");
         if (!_newMark) return;

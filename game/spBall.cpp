@@ -1,6 +1,5 @@
 #include "game/spBall.h"
 #include "_common/SoundManager.h"
-#include "_common/StrUtil.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/MoveBy.h"
@@ -13,6 +12,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "game/SoundIds.h"
 #include "game/fieldEvents.h"
+#include "game/flow/skinManager.h"
 #include "game/physicsManager.h"
 #include "game/spMoveTrace.h"
 #include "game/ui/speedLabel.h"
@@ -26,9 +26,6 @@ constexpr float kTraceSeconds = 0.18f;
 constexpr float kBodyRadiusPerScale = 50.f;
 constexpr float kWaveStep = 15.f;
 constexpr float kWaveSeconds = 0.3f;
-
-// The selected skin until the skin list exists: skin 0.
-std::string skinImageName(int index) { return StrUtil::format("ball%03d", index < 0 ? 0 : index); }
 } // namespace
 
 spBall* spBall::create(int skinIndex, bool counted) { return createWith<spBall>(skinIndex, counted); }
@@ -38,7 +35,7 @@ bool spBall::init(int skinIndex, bool counted) {
     // Listed before the picture is loaded: the destructor unlists it whatever happens.
     if (counted) _ballList.push_back(this);
     if (!Sprite::init()) return false;
-    const std::string name = skinImageName(skinIndex);
+    const std::string name = skinManager::getInstance()->getSkinImageName(skinIndex);
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
     if (!frame) {
         QX_LOG_ERROR("game", "no ball skin frame '%s'", name.c_str());
