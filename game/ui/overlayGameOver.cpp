@@ -1,5 +1,15 @@
 #include "game/ui/overlayGameOver.h"
+#include "_common/SoundManager.h"
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/Sequence.h"
+#include "engine/core/Engine.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListener.h"
+#include "game/SoundIds.h"
 #include "game/flow/GameManager.h"
+
+using namespace qx;
 
 bool overlayGameOver::init() {
     if (!baseOverlay::init()) return false;
@@ -8,5 +18,22 @@ bool overlayGameOver::init() {
     gm->setContinueGameDataFileName(gm->getCurGameDataFileName());
     gm->setCurGameDataFileName("");
     gm->saveAllData();
+    // A moment to see the result first: a tap that was meant for the last turn does not leave.
+    runAction(Sequence::create(DelayTime::create(kReadySeconds), CallFunc::create([this] { ready(); })));
     return true;
+}
+
+void overlayGameOver::ready() {
+    if (_ready) return;
+    _ready = true;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [](Touch*, Event*) { return true; };
+    listener->onTouchEnded = [this](Touch*, Event*) { leave(); };
+    Engine::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+}
+
+void overlayGameOver::leave() {
+    SoundManager::getInstance()->playEffect(SoundIds::kClick);
+    // Destroys this overlay: nothing of it is used after the change.
+    GameManager::getInstance()->changeScene(SCENE_MAIN, false);
 }

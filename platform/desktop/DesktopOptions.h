@@ -34,6 +34,8 @@ struct DesktopOptions {
     // at the first aiming phase, showing the state a game starts or continues with).
     bool autoplay = false;
     std::optional<std::uint64_t> turns;
+    // With autoplay: the player aims at random angles (its own generator, seeded by seed).
+    bool randomAim = false;
 };
 
 } // namespace qx::desktop
