@@ -165,7 +165,8 @@ bool gameLayer::init(const std::string& gameFilePath) {
         // No aiming while the first rows rise in.
         _guideArrow->setVisible(false);
         moveBlocks(0.5f);
-        if (!gm->isFirstHelpClose()) gm->setFirstHelpClose(true); // the first-play tutorial comes later
+        // "FirstHelpClose" stays as it is until a tutorial has really been closed; until the
+        // tutorial exists the help arrow stands in for it.
         showHelpArrow();
     }
     return true;
@@ -371,6 +372,9 @@ void gameLayer::touchReadyWithDelay(float delaySeconds) {
     if (!_turnEndArmed) return;
     if (_bombs.getPendingAnimations() >= 1) {
         _turnEndPending = true;
+        // The safety clock runs from here too: a countdown that never reports must not hold
+        // the turn for ever.
+        _bombs.waitForBreaks();
         return;
     }
     _turnEndArmed = false;
