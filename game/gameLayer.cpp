@@ -23,6 +23,7 @@
 #include "game/SoundIds.h"
 #include "game/fieldZOrder.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/skinManager.h"
 #include "game/physicsManager.h"
 #include "game/spBall.h"
 #include "game/spBlockBase.h"
@@ -46,9 +47,6 @@ constexpr float kWallThickness = 300.f;
 constexpr std::int64_t kMaxMultiplier = 100000;
 
 float getDur(float seconds) { return speedLabel::getDur(seconds); }
-
-// Skins arrive with the skin list; until then no skin is ever new.
-bool skinHasNew() { return false; }
 } // namespace
 
 // --- rules -------------------------------------------------------------------------------------
@@ -292,7 +290,7 @@ void gameLayer::makeBallGuide(const Vec2& position) {
 }
 
 void gameLayer::resetSkinNewMark() {
-    const bool isNew = skinHasNew();
+    const bool isNew = skinManager::getInstance()->isNew();
     if (isNew && !_newMark && _waitingBall) {
         _newMark = Sprite::createWithSpriteFrameName("new_mark");
         if (!_newMark) return;
@@ -383,6 +381,9 @@ void gameLayer::touchReadyWithDelay(float delaySeconds) {
     if (!_turnEndArmed) return;
     if (_bombs.getPendingAnimations() >= 1) {
         _turnEndPending = true;
+        // The safety clock runs from here too: a countdown that never reports must not hold
+        // the turn for ever.
+        _bombs.waitForBreaks();
         return;
     }
     _turnEndArmed = false;

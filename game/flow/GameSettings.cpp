@@ -5,6 +5,7 @@
 #include "_common/saveQueue.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "game/flow/skinManager.h"
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -87,6 +88,7 @@ void GameSettings::resetSettingsToDefaults() {
     _maxParticleCnt = kMaxParticleCnt;
     _loadedLanguage = "auto";
     _resolvedLanguage = "en";
+    skinManager::getInstance()->resetToStart();
 }
 
 void GameSettings::writeJsonData(Writer& writer) const {
@@ -140,6 +142,7 @@ void GameSettings::writeJsonData(Writer& writer) const {
         writer.EndObject();
     }
     writer.EndArray();
+    skinManager::getInstance()->writeJsonData(writer);
     writer.EndObject();
 }
 
@@ -181,6 +184,7 @@ void GameSettings::resetLoadedJsonData(const rapidjson::Value* value) {
     }
     // After the slots are read, so that a file that a slot still names is kept.
     removeGameDataFile(_continueGameDataFileName, -1);
+    skinManager::getInstance()->readJsonData(v);
 }
 
 std::string GameSettings::getGameDataFullPath(const std::string& fileName) const {

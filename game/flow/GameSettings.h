@@ -35,7 +35,8 @@ public:
     // volley costs a launch interval and its physics.
     static constexpr int kMaxBallCnt = 1000;
 
-    // Every field back to its default (the state of a fresh installation). Touches no file.
+    // Every field back to its default (the state of a fresh installation), the skin catalogue
+    // too. Touches no file.
     void resetSettingsToDefaults();
 
     // --- JSON form ----------------------------------------------------------------------
@@ -44,7 +45,8 @@ public:
     // "curGameDataFileName", "continueGameDataFileName", "FirstHelpClose",
     // "GameContinueMode" (0/1), "lang", "RewardViewCnt", "savePointIdx", "ConGameCenter"
     // (0/1), "MaxParticleCnt", "savepoint" (three objects: "step", "score", "perfect",
-    // "ballCnt", "gameDataFileName"), in this order. "lang" is the selected language, or the
+    // "ballCnt", "gameDataFileName"), then the skin catalogue's "skinNo" and "skin"
+    // (skinManager::writeJsonData), in this order. "lang" is the selected language, or the
     // loaded setting while none was selected (so a save before the start-up hook keeps it).
     void writeJsonData(Writer& writer) const;
     // Replaces the fields by the members of value; a missing or wrong-kind member gives the
@@ -56,7 +58,8 @@ public:
     // deleted (the continue offer does not survive a restart; the name stays). Values the
     // game cannot run with read as the default: "InitBallCnt" outside 1..kMaxBallCnt, "Speed" outside
     // 1.0..2.0, "savePointIdx" outside -1..2, a file name holding '/' or being "." or ".."
-    // (one error line; such a name would reach outside the documents folder).
+    // (one error line; such a name would reach outside the documents folder). Last, the skin
+    // catalogue reads its keys (skinManager::readJsonData).
     void resetLoadedJsonData(const rapidjson::Value* value);
 
     // --- fields -----------------------------------------------------------------------------

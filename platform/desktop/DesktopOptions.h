@@ -39,6 +39,8 @@ struct DesktopOptions {
     std::optional<std::uint64_t> turns;
     // The common server's base URL for this run (http:// or https://); empty: offline.
     std::string serverUrl;
+    // With autoplay: the player aims at random angles (its own generator, seeded by seed).
+    bool randomAim = false;
 };
 
 } // namespace qx::desktop
