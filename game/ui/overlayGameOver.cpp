@@ -232,8 +232,8 @@ void overlayGameOver::startAnimation() {
     if (_continueBtn) {
         scheduleUpdate();
         if (_gauge) {
-            Action* sweep = Sequence::create(ProgressTo::create(_remaining, 100),
-                                             CallFunc::create([this] { timerFinish(); }));
+            Action* sweep =
+                Sequence::create(ProgressTo::create(_remaining, 100), CallFunc::create([this] { timerFinish(); }));
             sweep->setTag(kGaugeActionTag);
             _gauge->runAction(sweep);
         } else {

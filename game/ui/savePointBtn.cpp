@@ -147,8 +147,7 @@ void savePointBtn::offerVideo() {
             self->_offerOpen = false;
             GameManager* gm = GameManager::getInstance();
             // Only a video watched to the end pays, and only while the menu is still shown.
-            if (!_adsManager::getInstance()->isRewarded() || self->_started || gm->getCurScene() != SCENE_MAIN)
-                return;
+            if (!_adsManager::getInstance()->isRewarded() || self->_started || gm->getCurScene() != SCENE_MAIN) return;
             gm->setRewardViewCnt(gm->getRewardViewCnt() + 1);
             self->_started = true;
             self->startGame();

@@ -49,9 +49,9 @@ private:
     ballMulti* _ballMulti = nullptr; // a child of the box
     qx::Vec2 _ballMultiPosition;
     std::string _gameFilePath;
-    edgeRoundBox* _box = nullptr;        // the picture
-    edgeRoundBox* _priceBox = nullptr;   // a child of the box
-    jewelLabel* _price = nullptr;        // a child of the price box
-    bool _started = false;               // a game was started (or paid for) from here
-    bool _offerOpen = false;             // the video question or its video is open
+    edgeRoundBox* _box = nullptr;      // the picture
+    edgeRoundBox* _priceBox = nullptr; // a child of the box
+    jewelLabel* _price = nullptr;      // a child of the price box
+    bool _started = false;             // a game was started (or paid for) from here
+    bool _offerOpen = false;           // the video question or its video is open
 };

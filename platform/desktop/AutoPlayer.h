@@ -8,7 +8,9 @@
 //                     left, taps the bomb-chance button first; then tries the candidate angles
 //                     (96..264 degrees in steps of 4, clockwise from straight up) and aims with
 //                     the chosen one: touch down below the launch point, drag, release
-//   game over         without a turn limit, taps to go on
+//   game over         without a turn limit, taps beside the buttons to go on to the menu;
+//                     with stopAtGameOver it stops acting for good there (only counts), and
+//                     leaves the screen to a person or an input script
 // The aiming rule: for every candidate the ball's flight is predicted (gravity, bounces off
 // the walls) up to the first block it would touch, and the best first block wins:
 //   1. a bomb item at the top row of blocks (a dropped bomb clears the dangerous rows);
@@ -41,6 +43,7 @@ public:
     struct Options {
         bool play = true;                   // false: only count turns (a person plays)
         std::optional<std::uint64_t> turns; // quit after this many turns (0: at the first aiming)
+        bool stopAtGameOver = false;        // stop playing at the first game-over screen
     };
     // What a candidate's flight meets first.
     struct Prediction {
@@ -65,6 +68,8 @@ public:
     void update();
 
     bool isFinished() const { return _finished; }
+    // Stopped acting at a game-over screen (stopAtGameOver).
+    bool isStopped() const { return _stopped; }
     std::uint64_t turnsPlayed() const { return _turns; }
     // {"turns":…,"step":…,"score":…,"best":…,"balls":…,"perfect":…,"jewels":…,"gameover":…,
     //  "resumed":…,"frames":…,"seconds":…}
@@ -99,6 +104,7 @@ private:
     std::uint64_t _turns = 0;
     int _waitFrames = 0;
     bool _finished = false;
+    bool _stopped = false;
     bool _printed = false;
     bool _started = false;
     std::chrono::steady_clock::time_point _startTime;

@@ -108,6 +108,11 @@ const std::vector<Option>& optionTable() {
              o.turns = n;
              return std::string();
          }},
+        {"--stop-at-gameover", "", "with --autoplay: stop playing at the first game-over screen (the run goes on)",
+         [](DesktopOptions& o, const std::string&) {
+             o.stopAtGameOver = true;
+             return std::string();
+         }},
         {"--help", "", "show this list and exit", nullptr},
     };
     return table;
@@ -169,6 +174,7 @@ Result CommandLine::parse(const std::vector<std::string>& args) {
     }
     const DesktopOptions& o = result.options;
     if (o.noRender && !o.headless) return failure("--no-render needs --headless");
+    if (o.stopAtGameOver && !o.autoplay) return failure("--stop-at-gameover needs --autoplay");
     if (o.noRender && !o.screenshotPath.empty())
         return failure("--screenshot needs rendering; it cannot be used with --no-render");
     return result;

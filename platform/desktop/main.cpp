@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
                                [&app] { app.applicationWillEnterForeground(); });
     }
     const bool game = !options.demo;
-    AutoPlayer player(AutoPlayer::Options{options.autoplay, options.turns});
+    AutoPlayer player(AutoPlayer::Options{options.autoplay, options.turns, options.stopAtGameOver});
     if (game) player.start();
 
     int status = host.run();
