@@ -16,16 +16,17 @@
 // Without a registered bridge, current() is a NullHostBridge: every method is missing, so
 // the library runs on its fallbacks (tests, and programs without a host).
 //
-// How a JNI bridge maps onto this (platform/android):
+// How the JNI bridge maps onto this (platform/android/JniHostBridge.h has the details):
 //  - role -> Java class: a table of class names per HostRole; FindClass once at start-up
 //    (a global reference), since FindClass from native threads sees only the system loader;
 //  - method: GetStaticMethodID(class, method, signature) at every call; when it fails,
 //    clear the pending NoSuchMethodError and answer nullopt;
 //  - arguments: HostSignature::parse(signature) gives the types; bool -> jboolean,
-//    int -> jint, float -> jfloat, std::string -> NewStringUTF (deleted after the call);
+//    int -> jint, float -> jfloat, std::string -> a Java string made from UTF-16 (deleted
+//    after the call; JNI's modified UTF-8 would break characters outside the BMP);
 //  - result: CallStatic{Void,Boolean,Int,Float,Object}MethodA by the result type; a jstring
-//    result becomes UTF-8 text (a null jstring gives ""); an exception thrown by the method
-//    is cleared and answered as nullopt, so the caller falls back;
+//    result is read as UTF-16 into UTF-8 text (a null jstring gives ""); an exception
+//    thrown by the method is cleared and answered as nullopt, so the caller falls back;
 //  - the other direction, native methods of the host classes, are the static functions of
 //    HostCallbacks: the JNI export converts jstring/jboolean to std::string/bool and calls
 //    them, nothing else.

@@ -9,6 +9,8 @@ public:
         // Converted on use: while the base is being built the object is not a T yet.
         return static_cast<T*>(_instance);
     }
+    // The instance, or null before the first getInstance().
+    static T* getInstanceIfCreated() { return static_cast<T*>(_instance); }
 
 protected:
     Singleton() { _instance = this; }

@@ -3,6 +3,7 @@
 // interstitial is shown and, until a video source is installed, no rewarded video is
 // available (isAvaivableShowVideo false, showVideoAds false, isRewarded false). The screens
 // show that state; they never grant a reward themselves. Requests are counted for tests.
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -40,6 +41,10 @@ public:
 
     int videoChecks() const { return _videoChecks; }
     int videoShows() const { return _videoShows; }
+    // The video-ad networks in order of preference (network ids; 0 none), from the server's
+    // video-ad order.
+    void setVideoAdsPriority(const std::array<int, 3>& order) { _videoPriority = order; }
+    const std::array<int, 3>& getVideoAdsPriority() const { return _videoPriority; }
     int fullAdsRequests() const { return _fullAdsRequests; }
     bool lastRequestCounted() const { return _lastCounted; }
     bool isVideoConnected() const { return _videoConnected; }
@@ -63,4 +68,5 @@ private:
     bool _lastCounted = false, _videoConnected = false;
     bool _rewarded = false, _showingVideo = false;
     double _lastVideoEndSeconds = -1; // none ended yet
+    std::array<int, 3> _videoPriority{4, 3, 0};
 };

@@ -24,7 +24,7 @@ float getDur(float seconds) { return speedLabel::getDur(seconds); }
 } // namespace
 
 void bombChance::bombFire(const Vec2& position) {
-    SoundManager::getInstance()->playEffect(SoundIds::kBomb);
+    SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kBomb);
     _pendingAnimations += spBlockBase::bombFire(position, kBombReach);
     if (_explosion) {
         _explosion->removeFromParent();
@@ -120,7 +120,7 @@ void bombChance::useBombChance(bool spend) {
         _flyingBomb->runAction(
             Sequence::create(MoveTo::create(0.3f, target), CallFunc::create([this] { useBombChanceFinish(); })));
     }
-    SoundManager::getInstance()->playEffect(SoundIds::kBombChance);
+    SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kBombChance);
 }
 
 void bombChance::useBombChanceFinish() {

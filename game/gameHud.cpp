@@ -32,30 +32,7 @@ void fitLabel(Label* label, float width, float maxScale) {
 } // namespace
 
 std::string gameHud::formatCount(const std::string& pattern, long long value) {
-    std::string out;
-    bool done = false;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] != '%' || i + 1 >= pattern.size()) {
-            out += pattern[i];
-            continue;
-        }
-        if (pattern[i + 1] == '%') {
-            out += '%';
-            ++i;
-            continue;
-        }
-        std::size_t j = i + 1;
-        while (j < pattern.size() && pattern[j] == 'l')
-            ++j;
-        if (!done && j < pattern.size() && (pattern[j] == 'd' || pattern[j] == 'i' || pattern[j] == 'u')) {
-            out += std::to_string(value);
-            done = true;
-            i = j;
-            continue;
-        }
-        out += pattern[i];
-    }
-    return out;
+    return LocalizeManager::formatNumber(pattern, value);
 }
 
 bool gameHud::build(Node* field, const Size& win, const Vec2& launchPoint) {

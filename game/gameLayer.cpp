@@ -113,7 +113,7 @@ bool gameLayer::init(const std::string& gameFilePath) {
     _skinButton->setPosition(W / 2, H);
     _skinButton->setTouchEndedHandler([this](spriteButton*) {
         if (!isAiming()) return;
-        SoundManager::getInstance()->playEffect(SoundIds::kClick);
+        SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kClick);
         GameManager::getInstance()->pushScene(SCENE_SKIN);
     });
     addChild(_skinButton, fieldZOrder::kGuide);
@@ -425,7 +425,7 @@ void gameLayer::resetBackScore() {
     _hud.hideTurnScore();
     if (_turnScore >= 1) {
         _hud.showScoreFly();
-        SoundManager::getInstance()->playEffect(SoundIds::kScoreUp);
+        SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kScoreUp);
     }
 }
 
@@ -442,7 +442,9 @@ void gameLayer::touchReady() {
     moveBlocks(0.5f);
 }
 
-void gameLayer::soundPerfect() { SoundManager::getInstance()->playEffect(SoundIds::kPerfect); }
+void gameLayer::soundPerfect() {
+    SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kPerfect);
+}
 
 void gameLayer::moveBlocks(float duration) {
     _gameOver = spBlockBase::moveAllBlocks(duration, getGameOverLine());
@@ -458,7 +460,7 @@ void gameLayer::moveBlocksFinish() {
         gm->bestChangedFlag = 0; // the leaderboard upload of the best values comes with the game service
     }
     if (_gameOver) {
-        SoundManager::getInstance()->playEffect(SoundIds::kGameOver);
+        SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kGameOver);
         gm->changeScene(SCENE_GAMEOVER, false);
         return;
     }
@@ -521,7 +523,7 @@ void gameLayer::addJewel(const Vec2& position, const Vec2& velocity) {
     GameManager* gm = GameManager::getInstance();
     gm->setJewelCnt(gm->getJewelCnt() + 1);
     _hud.refreshJewels();
-    SoundManager::getInstance()->playEffect(SoundIds::kJewel);
+    SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kJewel);
     resetSkinNewMark();
 }
 

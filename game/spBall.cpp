@@ -74,7 +74,7 @@ void spBall::setForce(const Vec2& target, bool fast) {
 }
 
 void spBall::readyShot() {
-    SoundManager::getInstance()->playEffect(SoundIds::kBallShot);
+    SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kBallShot);
     makePhysicsBody();
     if (!_trace) makeTrace();
     if (PhysicsBody* body = getPhysicsBody()) body->setVelocity(_launchVelocity);

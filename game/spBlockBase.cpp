@@ -228,7 +228,8 @@ void spBlockBase::showTouchAnimation() {
     if (isNumbered()) {
         if (mainScene::_this) mainScene::_this->setBackForBlockTouch();
         if (field) field->addScore(_pointsPerHit);
-        SoundManager::getInstance()->playEffect(shapeShown ? SoundIds::kBlockTouch : SoundIds::kBombTouch);
+        SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL,
+                                                shapeShown ? SoundIds::kBlockTouch : SoundIds::kBombTouch);
     }
     runEdgeAnimation(1.8f, false);
     if (!shapeShown && field) field->blockTouchAnimation(field->toFieldSpace(this));
@@ -238,7 +239,7 @@ void spBlockBase::showBreakAnimation(bool notify) {
     RefPtr<Node> keep(this);
     fieldEvents* field = fieldEvents::of(this);
     if (isNumbered()) {
-        SoundManager::getInstance()->playEffect(SoundIds::kBreakBlock);
+        SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kBreakBlock);
         if (field) field->addScore(_pointsPerHit);
         if (mainScene::_this) mainScene::_this->setBackForBlockBreak();
     }

@@ -79,7 +79,7 @@ bool spBlockBomb::collision(spBall* ball) {
     if (!standing) {
         if (field) field->bombFire(position);
     } else {
-        SoundManager::getInstance()->playEffect(SoundIds::kBlockTouch);
+        SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kBlockTouch);
     }
     return standing;
 }

@@ -57,6 +57,31 @@ void AudioEngine::shutdown() {
     _musicState = State::Stopped;
 }
 
+void AudioEngine::onDeviceLost() {
+    if (!_device || _device->isSilent()) return;
+    QX_LOG_WARN("audio", "the audio device was removed; playing on silently");
+    const std::string music = _musicName;
+    const bool loop = _musicLoop;
+    const State musicState = _musicState;
+    // The old device's sounds and music go with it; the silent device loads its own again.
+    stopAllEffects();
+    _device->haltMusic();
+    _effects.clear();
+    _music.clear();
+    _device = std::make_unique<SilentAudioDevice>();
+    _device->allocateChannels(kInitialChannels);
+    _channelOwner.assign(std::size_t(_device->channelCount()), 0);
+    _device->setMusicVolume(_musicVolume);
+    _musicName.clear();
+    _musicState = State::Stopped;
+    if (musicState == State::Stopped || music.empty()) {
+        _musicName = music;
+        _musicLoop = loop;
+        return;
+    }
+    if (playBackgroundMusic(music, loop) && musicState == State::Paused) pauseBackgroundMusic();
+}
+
 void AudioEngine::ensureInitialized() {
     if (_device) return;
     QX_LOG_WARN("audio", "used before init; playing silently");

@@ -64,6 +64,11 @@ public:
     // play log. Volumes are kept. The next use initialises again.
     void shutdown();
     bool isInitialized() const { return _device != nullptr; }
+    // The audible device went away while open (SDL_AUDIODEVICEREMOVED; the host calls this):
+    // one warning, then the silent device takes over. Effects that were playing end; the
+    // music keeps its track, loop flag and state, so callers see no change. Does nothing on
+    // the silent device.
+    void onDeviceLost();
     bool isSilent() const { return !_device || _device->isSilent(); }
 
     // Advances the silent device's clock and notices effects and music that have ended.

@@ -7,6 +7,19 @@
 #include <fontconfig/fontconfig.h>
 #include <initializer_list>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QX_FONTCACHE_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(QX_FONTCACHE_ASAN)
+// fontconfig keeps a language cache of its own that only FcFini frees, and the cache is never
+// torn down (fonts outlive static destruction), so leak checking would fail every program that
+// looked up a fallback font. Ours are still checked.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 namespace qx {
 
 namespace {

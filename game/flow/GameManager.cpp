@@ -1,7 +1,9 @@
 #include "game/flow/GameManager.h"
+#include "_common/LocalizeManager.h"
 #include "_common/PlatformManager.h"
 #include "_common/StrUtil.h"
 #include "_common/_adsManager.h"
+#include "_common/online/pelrikCommonSvrMgr.h"
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/core/View.h"
@@ -70,6 +72,7 @@ void GameManager::resetForTesting() {
     resetSettingsToDefaults();
     textLanguage().clear();
     textLanguageSwitches = 0;
+    LocalizeManager::getInstance()->resetForTesting(); // the texts follow the language memory
     _analyticsHits.clear();
     _analyticsClock = nullptr;
     _lastAnalyticsBucket = -1;
@@ -126,11 +129,11 @@ bool GameManager::selectUserLanguage(const std::string& code) {
     if (code == getSelectedLanguage()) return false;
     setSelectedLanguage(code);
     setResolvedLanguage(getCurLanguageStr());
-    // The localisation tables do not switch languages yet (LocalizeManager returns keys); the
-    // code it is to switch to is kept so that the same code never reloads twice.
+    // "auto" and the code it resolves to show the same texts: no second reload.
     if (getResolvedLanguage() != textLanguage()) {
         textLanguage() = getResolvedLanguage();
         ++textLanguageSwitches;
+        LocalizeManager::getInstance()->setSelectLanguage(LocalizeManager::getCurrentLanguage(getResolvedLanguage()));
     }
     return true;
 }
@@ -303,6 +306,6 @@ void GameManager::sendBestToGameCenter() {
 }
 
 std::int64_t GameManager::getRewardAdsCnt() const {
-    const std::int64_t aort = 0; // the application record's default until the record exists
+    const std::int64_t aort = std::int32_t(pelrikCommonSvrMgr::getInstance()->getAppInfo().noticeOrder);
     return std::max(aort, kMinRewardAdsCnt);
 }

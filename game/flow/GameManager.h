@@ -125,11 +125,11 @@ public:
     // nobody is ever signed in, so it does nothing.
     void sendBestToGameCenter();
     // Jewels of one rewarded video and the price of a save-point start: the application
-    // record's "aort", at least 5. The record does not exist yet: its default 0 is used.
+    // record's "aort" (pelrikCommonSvrMgr's application record), at least 5.
     std::int64_t getRewardAdsCnt() const;
 
     // Back to the state of a fresh start (tests): screens, settings at their defaults, the
-    // process-wide language and analytics memory forgotten.
+    // process-wide language and analytics memory forgotten, the texts back to their start.
     void resetForTesting();
 
 private:

@@ -1,9 +1,9 @@
 #include "game/flow/GameSettings.h"
 #include "_common/JsonUtil.h"
 #include "_common/PathManager.h"
+#include "_common/infoFileCodec.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
-#include "game/flow/infoFileCodec.h"
 #include <algorithm>
 #include <cerrno>
 #include <cmath>

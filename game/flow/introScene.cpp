@@ -6,7 +6,6 @@
 #include "_common/SoundManager.h"
 #include "_common/StrUtil.h"
 #include "_common/_adsManager.h"
-#include "_common/appCustomizeInfo.h"
 #include "_common/online/pelrikCommonSvrMgr.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
@@ -19,8 +18,6 @@
 #include "game/SoundIds.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/mainScene.h"
-#include "game/flow/privateInfo.h"
-#include "game/flow/publicInfo.h"
 #include "game/gameSaveFile.h"
 #include "game/ui/alertBox.h"
 #include <algorithm>
@@ -52,14 +49,12 @@ bool introScene::init() {
     if (!_baseSceneLayer::init()) return false;
     // GameManager first: it loads the atlas and measures the window.
     GameManager* gm = GameManager::getInstance();
-    // The server's user record, which is to own the two info records and load them, does not
-    // exist yet: they load here, once per run, before any screen reads a setting. The
-    // server's start-up hook follows for the same reason.
     PathManager::getInstance()->reportUnwritableFolders();
-    privateInfo().load();
-    publicInfo().load();
+    // Creating the server client loads its records, and the user record the game's settings
+    // file: once per run, before any screen reads a setting. The language follows with the
+    // run report (ready).
+    pelrikCommonSvrMgr::getInstance();
     gameSaveFile::checkSavePointFiles();
-    appHooks().ready();
     const Size win = gm->getWinSize();
     ColorLayer* layout = ColorLayer::create(Color4B(255, 255, 255, 255), win.width, win.height);
     addChild(layout);

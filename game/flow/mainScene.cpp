@@ -170,7 +170,7 @@ void mainScene::onAndroidBackPress() {
         return;
     }
     if (gm->closePopupScene()) {
-        SoundManager::getInstance()->playEffect(SoundIds::kClick);
+        SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kClick);
         return;
     }
     if (gm->getCurScene() == SCENE_GAME) {
@@ -183,6 +183,6 @@ void mainScene::onAndroidBackPress() {
         box->addBtn(1, [] { Engine::getInstance()->end(); });
         return;
     }
-    SoundManager::getInstance()->playEffect(SoundIds::kClick);
+    SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kClick);
     gm->changeScene(SCENE_MAIN, false);
 }

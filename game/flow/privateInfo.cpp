@@ -2,10 +2,10 @@
 #include "_common/CipherKeys.h"
 #include "_common/JsonUtil.h"
 #include "_common/PathManager.h"
+#include "_common/infoFileCodec.h"
 #include "engine/base/Log.h"
 #include "engine/platform/SaveGuard.h"
 #include "game/flow/GameSettings.h"
-#include "game/flow/infoFileCodec.h"
 
 namespace {
 

@@ -6,15 +6,14 @@
 // jewels, best results, save points and options, so it is replaced as one step (the old file
 // stays whole until the new one is complete on disk).
 //
-// A record of the game's, called only by the game: when the common library's user record comes
-// to carry it (load at start-up, the server's copy through resetData), the library declares
-// what it calls as hooks the game registers, as for appCustomizeInfo. No data: any instance
-// acts on the same file and settings (persistedGameSettings(), GameManager's). Constructing
-// one does not load the file: whoever owns the record calls load() once at start-up. Main
-// thread.
+// The common library's user record carries one (gameCustomizeInfo::makePrivateInfo): it loads
+// the file once at start-up and hands the server's stored copy to resetData. No data: any
+// instance acts on the same file and settings (persistedGameSettings(), GameManager's).
+// Constructing one does not load the file. Main thread.
+#include "_common/online/gameInfoRecord.h"
 #include <string>
 
-class privateInfo {
+class privateInfo final : public gameInfoRecord {
 public:
     static constexpr const char* kFileName = "privateinfo.dat";
 
@@ -24,18 +23,18 @@ public:
     // larger than 1 MiB, not decrypting, not JSON, without "D" or "D" not an object — leaves
     // them too, and stops saving (qx::SaveGuard: one error line naming the file), so that it
     // is never overwritten with other settings and no game file it names is deleted.
-    void load();
+    void load() override;
     // Writes the current settings. False when the file could not be written (one error line;
     // the previous file is then untouched).
-    bool save();
+    bool save() override;
     // Takes the settings from text, a JSON document {"D": settings}: "" changes nothing
     // (true); text that is not JSON changes nothing (false, one error line); a "D" that is not
     // null replaces the settings (GameSettings::resetLoadedJsonData) — one that is neither null
     // nor an object changes nothing (false, one error line); then, when "D" is present and
     // saveAfter, the file is rewritten from the current settings (also for a null "D"). True
     // otherwise, also without "D".
-    bool resetData(const std::string& text, bool saveAfter);
-    void clear() {}
+    bool resetData(const std::string& text, bool saveAfter) override;
+    void clear() override {}
 
     // The file's full path (creates the configuration folder when missing).
     static std::string getFilePath();

@@ -2,8 +2,8 @@
 #include "_common/CipherKeys.h"
 #include "_common/JsonUtil.h"
 #include "_common/PathManager.h"
+#include "_common/infoFileCodec.h"
 #include "engine/platform/SaveGuard.h"
-#include "game/flow/infoFileCodec.h"
 
 // Encrypted under the device key: while it exists, a lost installation key is not a first start.
 [[maybe_unused]] static const bool kRegisteredAsDeviceKeyed = CipherKeys::addDeviceKeyedFile(publicInfo::kFileName);

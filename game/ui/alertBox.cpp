@@ -72,7 +72,7 @@ bool alertBox::init(const std::string& text, int dimming) {
         _box->runAction(ScaleTo::create(0.1f, 1));
     }
     if (Node* parent = gm->getParentLayer()) parent->addChild(this, kAlertZ);
-    SoundManager::getInstance()->playEffect(SoundIds::kOpenMsgBox);
+    SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kOpenMsgBox);
     return true;
 }
 
@@ -156,7 +156,7 @@ void alertBox::onClick(int kind) {
 }
 
 void alertBox::onClose() {
-    SoundManager::getInstance()->playEffect(SoundIds::kClick);
+    SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kClick);
     if (_this == this) _this = nullptr;
     removeFromParent();
 }

@@ -11,7 +11,7 @@ bool btnClassRound::init(const std::string& frameName, const Color3B& color, boo
     picture->setColor(color);
     if (small) setScale(0.66f);
     setTouchEndedHandler([](spriteButton* self) {
-        SoundManager::getInstance()->playEffect(SoundIds::kClick);
+        SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kClick);
         static_cast<btnClassRound*>(self)->onClick();
     });
     return true;

@@ -1,8 +1,10 @@
 #include "game/ui/chanceLabel.h"
 #include "_common/LocalizeManager.h"
+#include "_common/SoundManager.h"
 #include "engine/actions/Blink.h"
 #include "engine/actions/RepeatForever.h"
 #include "engine/scene/Label.h"
+#include "game/SoundIds.h"
 #include "game/flow/GameManager.h"
 #include "game/spBlockBomb.h"
 #include "game/ui/LabelFactory.h"
@@ -38,7 +40,9 @@ bool chanceLabel::init() {
     refreshLocalize();
     setTouchEndedHandler([](spriteButton* button) {
         auto* self = static_cast<chanceLabel*>(button);
-        if (self->_chanceEnabled) self->onClick();
+        if (!self->_chanceEnabled) return;
+        SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kClick);
+        self->onClick();
     });
     return true;
 }

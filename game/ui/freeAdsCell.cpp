@@ -123,7 +123,7 @@ void freeAdsCell::chkAvaiableAds() {
 }
 
 void freeAdsCell::onClickAds() {
-    SoundManager::getInstance()->playEffect(SoundIds::kClick);
+    SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kClick);
     if (!PlatformManager::getInstance()->isNetworkAvailable()) {
         alertBox::showMessage(LocalizeManager::getInstance()->getString("MSG_NEED_NETWORK"));
         return;
@@ -139,7 +139,7 @@ void freeAdsCell::onClickAds() {
             gm->setRewardViewCnt(gm->getRewardViewCnt() + 1);
             gm->setJewelCnt(gm->getJewelCnt() + std::uint64_t(amount));
             if (overlayEtcBase::_this) overlayEtcBase::_this->refreshJewel();
-            SoundManager::getInstance()->playEffect(SoundIds::kJewel);
+            SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kJewel);
         }
         if (row->getParent()) row->chkAvaiableAds();
     });

@@ -70,7 +70,7 @@ void languagePopup::onClickLang(int index) {
     RefPtr<languagePopup> keep(this); // rebuilding the screen removes the popup
     GameManager* gm = GameManager::getInstance();
     const bool changed = gm->selectUserLanguage(GameManager::getLanguage(index).code);
-    SoundManager::getInstance()->playEffect(SoundIds::kClick);
+    SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kClick);
     if (!changed) {
         _basePopupLayer::onClose();
         return;
@@ -83,6 +83,6 @@ void languagePopup::onClickLang(int index) {
 }
 
 void languagePopup::onClose() {
-    SoundManager::getInstance()->playEffect(SoundIds::kClick);
+    SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kClick);
     _basePopupLayer::onClose();
 }

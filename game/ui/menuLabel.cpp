@@ -19,6 +19,6 @@ bool menuLabel::init() {
 }
 
 void menuLabel::onClick() {
-    SoundManager::getInstance()->playEffect(SoundIds::kClick);
+    SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kClick);
     GameManager::getInstance()->pushScene(SCENE_MENU);
 }

@@ -53,12 +53,12 @@ void optionCell::resetData(int row) {
     switch (row) {
     case kMusic:
         _switch->setVisible(true);
-        _switch->setOn(sound->isBGM());
+        _switch->setOn(sound->isBGMOn());
         _title->setString(texts->getString("TEXT_MUSIC"));
         break;
     case kSound:
         _switch->setVisible(true);
-        _switch->setOn(sound->isEFFNormal());
+        _switch->setOn(sound->isEFFNormalOn());
         _title->setString(texts->getString("TEXT_SOUND"));
         break;
     default: {
@@ -82,15 +82,15 @@ void optionCell::resetData(int row) {
 void optionCell::onClickOnOff() {
     SoundManager* sound = SoundManager::getInstance();
     if (_row == kMusic) {
-        const bool wasOn = sound->isBGM();
+        const bool wasOn = sound->isBGMOn();
         sound->setBGM(!wasOn);
         if (wasOn)
             sound->pauseBgm();
         else
             sound->resumeBgm();
     } else {
-        sound->setEFFNormal(!sound->isEFFNormal());
+        sound->setEFFNormal(!sound->isEFFNormalOn());
     }
-    sound->playEffect(SoundIds::kClick);
+    sound->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kClick);
     resetData(_row);
 }

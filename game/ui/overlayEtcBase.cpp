@@ -59,7 +59,7 @@ bool overlayEtcBase::init() {
 }
 
 void overlayEtcBase::onClose() {
-    SoundManager::getInstance()->playEffect(SoundIds::kClick);
+    SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kClick);
     GameManager::getInstance()->popScene();
 }
 

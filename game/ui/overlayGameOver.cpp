@@ -317,14 +317,14 @@ void overlayGameOver::onContinue() {
 }
 
 void overlayGameOver::onRetry() {
-    SoundManager::getInstance()->playEffect(SoundIds::kClick);
+    SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kClick);
     GameManager::getInstance()->gameRestart();
 }
 
 void overlayGameOver::backToMenu() {
     if (_videoPending) return;
     timerFinish();
-    SoundManager::getInstance()->playEffect(SoundIds::kClick);
+    SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kClick);
     GameManager::getInstance()->changeScene(SCENE_MAIN, false);
     SoundManager::getInstance()->resumeBgm();
 }

@@ -110,7 +110,7 @@ bool overlayMain::init() {
 }
 
 void overlayMain::onPlay() {
-    SoundManager::getInstance()->playEffect(SoundIds::kClick);
+    SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kClick);
     GameManager* gm = GameManager::getInstance();
     gm->setGameContinueMode(false);
     gm->startGame(-1, "");

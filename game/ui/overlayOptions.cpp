@@ -67,7 +67,7 @@ ListViewExCell* overlayOptions::tableCellAtIndex(ListViewEx* view, int idx) {
 
 void overlayOptions::tableCellTouched(ListViewEx* view, ListViewExCell* cell) {
     if (cell->getIdx() != optionCell::kLanguage || languagePopup::_this) return;
-    SoundManager::getInstance()->playEffect(SoundIds::kClick);
+    SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kClick);
     if (languagePopup* popup = languagePopup::create()) addChild(popup, 10000);
 }
 

@@ -174,6 +174,6 @@ void savePointBtn::refuse() {
 }
 
 void savePointBtn::startGame() {
-    SoundManager::getInstance()->playEffect(SoundIds::kClick);
+    SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kClick);
     GameManager::getInstance()->startGame(_index, _gameFilePath);
 }

@@ -48,7 +48,7 @@ bool speedLabel::init() {
     setScale(0.5f);
     refresh();
     setTouchEndedHandler([](spriteButton* button) {
-        SoundManager::getInstance()->playEffect(SoundIds::kClick);
+        SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kClick);
         static_cast<speedLabel*>(button)->speedUp();
         GameManager::getInstance()->showFullAds(true);
     });

@@ -24,6 +24,15 @@ bool parseSeconds(const std::string& text, double& out) {
     return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
 }
 
+// What the server client accepts as a base URL.
+bool isServerUrl(const std::string& url) {
+    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return false;
+    if (url.size() > 2048) return false;
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return false;
+    return true;
+}
+
 struct Option {
     const char* name;
     // Empty for flags; otherwise the value's name in the usage text.
@@ -48,6 +57,11 @@ const std::vector<Option>& optionTable() {
         {"--no-render", "", "with --headless: no GL context, nothing is drawn",
          [](DesktopOptions& o, const std::string&) {
              o.noRender = true;
+             return std::string();
+         }},
+        {"--mute", "", "open no sound device: no music and no effects (the sound switches are left as they are)",
+         [](DesktopOptions& o, const std::string&) {
+             o.mute = true;
              return std::string();
          }},
         {"--frames", "N", "quit after N frames (N >= 1)",
@@ -111,6 +125,12 @@ const std::vector<Option>& optionTable() {
         {"--stop-at-gameover", "", "with --autoplay: stop playing at the first game-over screen (the run goes on)",
          [](DesktopOptions& o, const std::string&) {
              o.stopAtGameOver = true;
+             return std::string();
+         }},
+        {"--server", "URL", "the common server's base URL for this run, e.g. http://127.0.0.1:8080/api/pelrik",
+         [](DesktopOptions& o, const std::string& v) {
+             if (!isServerUrl(v)) return "--server: '" + v + "' is not an http:// or https:// address";
+             o.serverUrl = v;
              return std::string();
          }},
         {"--help", "", "show this list and exit", nullptr},

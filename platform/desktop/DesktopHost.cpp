@@ -135,9 +135,9 @@ bool DesktopHost::init(std::string& error) {
         // frame's GL work either; see run().
         _swapIsNoOp = isInvisibleVideoDriver(driver);
     }
-    // Headless runs never open a sound device; a window falls back to silence by itself
-    // when no device can be opened.
-    AudioEngine::getInstance()->init(headless);
+    // Headless and muted runs never open a sound device; a window falls back to silence by
+    // itself when no device can be opened.
+    AudioEngine::getInstance()->init(headless || _options.mute);
 
     View* view = Engine::getInstance()->getView();
     if (!render) {
@@ -346,6 +346,10 @@ void DesktopHost::handleEvent(const SDL_Event& event) {
         return;
     case SDL_APP_DIDENTERFOREGROUND:
         enterForeground();
+        return;
+    case SDL_AUDIODEVICEREMOVED:
+        // Sent for opened devices only, and the mixer's is the one output we open.
+        if (!event.adevice.iscapture) AudioEngine::getInstance()->onDeviceLost();
         return;
     default:
         break;

@@ -9,7 +9,9 @@
 // drawable size, its input size the window size; input is queued in window units.
 // Headless: SDL's offscreen video driver, a 640 x 1136 pixel surface, the AudioEngine's
 // silent device (and SDL's dummy audio driver); with noRender no GL context at all and the
-// renderer stays off. The host initialises the AudioEngine and advances it every frame.
+// renderer stays off. The host initialises the AudioEngine (silent with --mute too) and
+// advances it every frame; a sound device that cannot be opened, or that is removed while
+// playing, leaves the game playing on silently with one line in the log.
 //
 // One finger is one touch: SDL's touch-to-mouse and mouse-to-touch synthesis is switched
 // off, and events that are synthesised anyway are ignored. Touch ids: 0 the left mouse

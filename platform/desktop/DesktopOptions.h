@@ -12,6 +12,9 @@ struct DesktopOptions {
     bool headless = false;
     // Only with headless: no GL context, the renderer stays off.
     bool noRender = false;
+    // No sound device is opened: the game plays on the silent audio device. The player's
+    // sound switches are neither read differently nor changed.
+    bool mute = false;
     // Quit after this many frames (>= 1); none: run until the window is closed or the
     // engine ends.
     std::optional<std::uint64_t> frames;
@@ -37,6 +40,8 @@ struct DesktopOptions {
     // The built-in player stops at the first game-over screen; the run goes on (a script or
     // a person takes over).
     bool stopAtGameOver = false;
+    // The common server's base URL for this run (http:// or https://); empty: offline.
+    std::string serverUrl;
 };
 
 } // namespace qx::desktop

@@ -7,6 +7,7 @@
 // 3 when the run ended but did not save everything it played (a stored file present but
 // unreadable stopped saving, or the data folder could not be written; the messages say which
 // file and why, and a last line repeats the first cause).
+#include "_common/online/pelrikCommonSvrMgr.h"
 #include "engine/base/Random.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/FileUtils.h"
@@ -105,7 +106,15 @@ int main(int argc, char** argv) {
         return fail(1, error + "; reinstall the game, or set QUILLIX_RESOURCES to a complete resources folder");
 
     // The library's calls into the host get the desktop's answers from here on.
-    HostBridge::setCurrent(std::make_shared<DesktopPlatformBridge>());
+    auto bridge = std::make_shared<DesktopPlatformBridge>();
+    // Offline unless a server is named; a named one is reached whatever the interfaces look
+    // like (a local server needs none but loopback). An unreachable one fails its requests,
+    // which never hold up the game.
+    if (!options.serverUrl.empty()) {
+        pelrikCommonSvrMgr::setBaseUrl(options.serverUrl);
+        bridge->setNetworkProbe([] { return true; });
+    }
+    HostBridge::setCurrent(bridge);
     AppDelegate app;
     if (options.demo) {
         if (options.autoplay || options.turns) return fail(2, "--demo cannot be combined with --autoplay or --turns");

@@ -1,5 +1,6 @@
 #include "_common/CipherKeys.h"
 #include "_common/HostBridge.h"
+#include "_common/LocalizeManager.h"
 #include "_common/PathManager.h"
 #include "_common/PlatformManager.h"
 #include "engine/core/Engine.h"
@@ -336,12 +337,17 @@ TEST_F(PlatformTest, UnsafeStoreAndAddressInputsAreRefusedBeforeTheHost) {
 }
 
 TEST_F(PlatformTest, InviteBodyFollowsTheTemplateWithTheLinkEscaped) {
-    EXPECT_EQ(PlatformManager::makeInviteBody("https://x.example/i?a=1&b='2'", "See you<b>!</b>"),
-              "Quillix<br>Play Calderwisp game<br><br>"
-              "<a href='https://apps.example/app/id1' target='_blank'>App Store</a>&nbsp;&nbsp;"
-              "<a href='https://play.example/details?id=com.example.quillix' target='_blank'>Google Play</a><br><br>"
-              "<a href='https://x.example/i?a=1&amp;b=&#39;2&#39;' target='_blank'>Immediately run the game</a><br><br>"
-              "See you<b>!</b><br>");
+    LocalizeManager* texts = LocalizeManager::getInstance();
+    EXPECT_EQ(
+        PlatformManager::makeInviteBody("https://x.example/i?a=1&b='2'", "See you<b>!</b>"),
+        texts->getString("Quillix") + "<br>" + texts->getString("Play Calderwisp game") +
+            "<br><br>"
+            "<a href='https://apps.example/app/id1' target='_blank'>App Store</a>&nbsp;&nbsp;"
+            "<a href='https://play.example/details?id=com.example.quillix' target='_blank'>Google Play</a><br><br>"
+            "<a href='https://x.example/i?a=1&amp;b=&#39;2&#39;' target='_blank'>" +
+            texts->getString("Immediately run the game") +
+            "</a><br><br>"
+            "See you<b>!</b><br>");
 }
 
 TEST_F(PlatformTest, LowLevelDeviceByOsVersionThenFrameWidth) {

@@ -33,6 +33,7 @@ TEST(CommandLine, NoArgumentsRunWithDefaults) {
     EXPECT_FALSE(o.seed);
     EXPECT_FALSE(o.turns);
     EXPECT_FALSE(o.autoplay);
+    EXPECT_FALSE(o.mute);
     EXPECT_TRUE(o.screenshotPath.empty());
     EXPECT_TRUE(o.dataDir.empty());
     EXPECT_TRUE(o.scriptPath.empty());
@@ -65,6 +66,11 @@ TEST(CommandLine, GoodCommandLines) {
              EXPECT_TRUE(o.noRender);
              EXPECT_EQ(o.seed.value_or(0), 18446744073709551615ull);
              EXPECT_EQ(o.dataDir, "/tmp/q");
+         }},
+        {"--mute --frames 3",
+         [](const DesktopOptions& o) {
+             EXPECT_TRUE(o.mute);
+             EXPECT_FALSE(o.headless) << "a window without sound";
          }},
         {"--script play.txt --autoplay --turns 3",
          [](const DesktopOptions& o) {

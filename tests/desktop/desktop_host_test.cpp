@@ -7,6 +7,7 @@
 #include "engine/core/Touch.h"
 #include "engine/scene/Scene.h"
 #include "platform/desktop/DesktopHost.h"
+#include "tests/support/TestSupport.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -252,6 +253,27 @@ TEST_F(HostEvents, RunStopsAtTheFrameLimitAndLeavesThroughTheBackground) {
     EXPECT_EQ(Engine::getInstance()->getFrameCount(), 3u);
     EXPECT_NEAR(Engine::getInstance()->getTotalTime(), 0.03, 1e-6);
     EXPECT_EQ(log, Log{"background"});
+}
+
+TEST_F(HostEvents, AnOutputDeviceRemovedWhilePlayingLeavesTheGameOnSilently) {
+    AudioEngine* audio = AudioEngine::getInstance();
+    ASSERT_TRUE(audio->init(false)) << "the mixer on SDL's dummy driver";
+    ASSERT_TRUE(audio->playBackgroundMusic("sound/game_bgm.mp3", true));
+    qx::test::LogCapture log;
+    SDL_Event e{};
+    e.type = SDL_AUDIODEVICEREMOVED;
+    e.adevice.iscapture = 1; // a microphone is none of ours
+    push(e);
+    frame();
+    EXPECT_FALSE(audio->isSilent());
+    e.adevice.iscapture = 0;
+    push(e);
+    frame();
+    EXPECT_TRUE(audio->isSilent());
+    EXPECT_EQ(audio->getBackgroundMusicState(), AudioEngine::State::Playing);
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("playing on silently"));
+    EXPECT_FALSE(Engine::getInstance()->isEnded());
 }
 
 TEST_F(HostEvents, BackgroundPausesSoundAndForegroundResumesOnlyWhatWasPlaying) {

@@ -1,5 +1,7 @@
 // Runs the quillix program itself, headless: exit statuses and messages, the screenshot, and
 // scripted input seen in the picture.
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,10 +68,12 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    ProgramRun run(const std::string& args, const std::string& resources = QUILLIX_TEST_RESOURCES) {
+    // environment: more NAME=VALUE words, which win over the defaults.
+    ProgramRun run(const std::string& args, const std::string& resources = QUILLIX_TEST_RESOURCES,
+                   const std::string& environment = "") {
         fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
         std::string cmd = "cd " + quoted(dir.string()) + " && QUILLIX_RESOURCES=" + quoted(resources) +
-                          " SDL_AUDIODRIVER=dummy " + quoted(QUILLIX_EXE) + " --data-dir " +
+                          " SDL_AUDIODRIVER=dummy " + environment + " " + quoted(QUILLIX_EXE) + " --data-dir " +
                           quoted((dir / "data").string()) + " " + args + " >" + quoted(out.string()) + " 2>" +
                           quoted(err.string());
         int raw = std::system(cmd.c_str());
@@ -194,6 +198,36 @@ TEST_F(QuillixProgram, GameStartsOnTheSplashThenShowsTheMainScene) {
     EXPECT_GT(lit, all / 200) << "particles shine through the tint";
     shot("main2.png", 120);
     EXPECT_TRUE(readFile(dir / "main.png") == readFile(dir / "main2.png")) << "a fixed step repeats exactly";
+}
+
+// SDL's disk audio driver records what the sound device is given: the music of the main menu,
+// and with --mute no device at all (nor a recording).
+TEST_F(QuillixProgram, TheGameIsHeardThroughTheSoundDeviceAndMuteOpensNone) {
+    struct Case {
+        const char* args;
+        bool heard;
+    } cases[] = {{"", true}, {"--mute", false}};
+    for (const Case& c : cases) {
+        const fs::path raw = dir / (std::string(c.heard ? "heard" : "muted") + ".raw");
+        ProgramRun r = run(std::string(c.args) + " --frames 150 --fixed-dt 0.016667", QUILLIX_TEST_RESOURCES,
+                           "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + quoted(raw.string()));
+        EXPECT_EQ(r.status, 0) << c.args << r.err;
+        EXPECT_EQ(r.err.find("[audio]"), std::string::npos) << c.args << r.err;
+        if (!c.heard) {
+            EXPECT_FALSE(fs::exists(raw)) << c.args;
+            continue;
+        }
+        const std::string pcm = readFile(raw); // 16-bit stereo
+        ASSERT_GT(pcm.size(), 44100u * 4) << "about a second of sound at least";
+        double sum = 0;
+        const std::size_t samples = pcm.size() / 2;
+        for (std::size_t i = 0; i < samples; ++i) {
+            const double v = std::int16_t(std::uint16_t(std::uint8_t(pcm[2 * i])) |
+                                          std::uint16_t(std::uint8_t(pcm[2 * i + 1])) << 8);
+            sum += v * v;
+        }
+        EXPECT_GT(std::sqrt(sum / double(samples)), 100.0) << "not silence";
+    }
 }
 
 // Only a regular file is replaced by a screenshot: never what a link points at, a FIFO or a

@@ -2,7 +2,7 @@
 // encrypted under the device key as a real file would be (first byte odd). Loading never
 // rewrites the file; resetData with saveAfter writes the one form the file ever holds.
 #include "_common/AESCipher.h"
-#include "game/flow/infoFileCodec.h"
+#include "_common/infoFileCodec.h"
 #include "game/flow/publicInfo.h"
 #include "tests/fuzz/FuzzEnvironment.h"
 #include <fstream>

@@ -6,11 +6,13 @@
 #include "_common/_adsManager.h"
 #include "engine/base/Random.h"
 #include "engine/core/Engine.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/View.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/gameCustomizeInfo.h"
 #include "game/flow/mainScene.h"
 #include "game/gameLayer.h"
 #include "game/physicsManager.h"
@@ -28,7 +30,8 @@ protected:
         qx::FileUtils::getInstance()->setWritablePath(dataDir.path());
         mainScene::resetForTesting();
         gm()->resetForTesting();
-        SoundManager::getInstance()->resetRecord();
+        SoundManager::getInstance()->resetForTesting();
+        gameCustomizeInfo().initAudioResource();
         _adsManager::getInstance()->resetRecord();
     }
     void TearDown() override {
@@ -40,6 +43,13 @@ protected:
     }
     static GameManager* gm() { return GameManager::getInstance(); }
     static gameLayer* field() { return gm()->getGameLayer(); }
+    // Effects play at the start of the next frame; these run that part of it now, so that a
+    // check right after an event sees its sound and no frame is added.
+    static SoundManager* playedSound() {
+        qx::Engine::getInstance()->getMainThreadQueue()->drain();
+        return SoundManager::getInstance();
+    }
+    static int lastEffect() { return playedSound()->lastEffect(); }
 
     // The main scene with its physics world, showing the main menu.
     void runMainScene() {

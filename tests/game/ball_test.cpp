@@ -29,7 +29,7 @@ TEST_F(BallTest, ALaunchGrowsFirstAndOnlyThenGetsItsBodyAndSpeed) {
     step(7);
     ASSERT_NE(ball->getPhysicsBody(), nullptr);
     EXPECT_FLOAT_EQ(ball->getScale(), spBall::kScale);
-    EXPECT_EQ(SoundManager::getInstance()->lastEffect(), 510);
+    EXPECT_EQ(lastEffect(), 510);
     EXPECT_NE(ball->getTrace(), nullptr);
     const Vec2 v = ball->getPhysicsBody()->getVelocity();
     EXPECT_NEAR(std::atan2(v.y, v.x), std::atan2(-400.f, 300.f), 0.05) << "towards the target";

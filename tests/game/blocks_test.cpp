@@ -47,7 +47,7 @@ protected:
         field()->addChild(ball, 1200);
         return ball;
     }
-    SoundManager* sound() { return SoundManager::getInstance(); }
+    SoundManager* sound() { return playedSound(); }
     // Live nodes that the running scene does not reach (a radial progress owns its sprite).
     static std::size_t nodesOutsideTheScene() {
         std::size_t reached = 0;
@@ -368,7 +368,7 @@ TEST_F(BlocksTest, ABombBreaksTheNumberedBlocksInReachWithACountdownThatScoresEv
     spBlockCircle* far = put(spBlockCircle::create(Vec2(320, 600 - 320), 3, -1, -1, 0));
     spBlockMoreBall* item = put(spBlockMoreBall::create(Vec2(320 - 100, 600), -1, -1, 0));
     RefPtr<Node> keepA(nearA), keepB(nearB);
-    const int effects = sound()->effectsPlayed();
+    const auto effects = sound()->effectsPlayed();
     EXPECT_FALSE(bomb->collision(ball));
     EXPECT_GE(sound()->effectsPlayed(), effects + 3) << "the blast, then a countdown tick of each block";
     EXPECT_EQ(sound()->lastEffect(), 512);

@@ -119,17 +119,31 @@ TEST_F(FieldEventsTest, TheChanceButtonDropsItsBombThroughTheFieldsHandler) {
     ASSERT_NE(spBlockBase::getBombChancePos(), Vec2::zero());
     field()->getHud().getChanceButton()->onClick();
     EXPECT_EQ(field()->getBombs().getBombChances(), 0u);
-    EXPECT_EQ(SoundManager::getInstance()->lastEffect(), 508);
+    EXPECT_EQ(lastEffect(), 508);
 
     // A button no field handles drops nothing.
     chanceLabel* loose = chanceLabel::create();
     mainScene::_this->addChild(loose);
     loose->setChanceCnt(2, false);
-    const int effects = SoundManager::getInstance()->effectsPlayed();
+    const auto effects = playedSound()->effectsPlayed();
     loose->onClick();
     loose->useChance();
-    EXPECT_EQ(SoundManager::getInstance()->effectsPlayed(), effects);
+    EXPECT_EQ(playedSound()->effectsPlayed(), effects);
     loose->removeFromParent();
+}
+
+TEST_F(FieldEventsTest, ATapOnTheChanceButtonClicksBeforeTheBombDrops) {
+    startNewGame();
+    chanceLabel* button = field()->getHud().getChanceButton();
+    ASSERT_NE(button, nullptr);
+    const Vec2 at = button->getParent()->convertToWorldSpace(button->getPosition());
+    playedSound()->clearPlayedEffects();
+    tap(at, at);
+    std::vector<int> ids;
+    for (const SoundManager::PlayedEffect& e : playedSound()->playedEffects())
+        ids.push_back(e.id);
+    EXPECT_EQ(ids, (std::vector<int>{500, 508}));
+    EXPECT_EQ(field()->getBombs().getBombChances(), 0u);
 }
 
 } // namespace

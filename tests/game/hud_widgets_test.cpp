@@ -1,7 +1,9 @@
 // The HUD widgets of the play field: the bitmap-font number label with its roll, the speed
 // switch and getDur, the best line, the jewel counter and the bomb-chance button.
+#include "_common/LocalizeManager.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Label.h"
+#include "game/flow/gameCustomizeInfo.h"
 #include "game/gameHud.h"
 #include "game/spBlockBomb.h"
 #include "game/spBombBadge.h"
@@ -125,7 +127,7 @@ TEST_F(HudWidgetsTest, TheBestLineShowsOnlyWhatIsAboveZeroAndBlinksANewBest) {
     best->chkScore(12345);
     EXPECT_EQ(gm()->getHighScore(), 12345u);
     EXPECT_EQ(gm()->bestChangedFlag, 1);
-    EXPECT_EQ(best->getBestText()->getString(), "TEXT_BEST:12,345");
+    EXPECT_EQ(best->getBestText()->getString(), LocalizeManager::getInstance()->getString("TEXT_BEST") + ":12,345");
     EXPECT_TRUE(best->getBestText()->isVisible());
     EXPECT_GT(best->getContentSize().width, 0);
     gm()->bestChangedFlag = 0;
@@ -187,6 +189,38 @@ TEST_F(HudWidgetsTest, ACountGoesIntoTheFirstIntegerConversionOfAText) {
     for (const Case& c : cases)
         EXPECT_EQ(gameHud::formatCount(c.pattern, 3), c.shown) << c.pattern;
     EXPECT_EQ(gameHud::formatCount("x%lld", 100000), "x100000");
+}
+
+} // namespace
+
+namespace {
+
+// The perfect banner in each of a few languages: the title and the multiplier filled into the
+// localised pattern, never a key or a bare placeholder.
+TEST_F(HudWidgetsTest, ThePerfectBannerShowsItsTextsWithTheMultiplier) {
+    LocalizeManager* texts = LocalizeManager::getInstance();
+    gameCustomizeInfo().init();
+    for (PelrikLanguageType language : {PelrikLanguageType::English, PelrikLanguageType::Korean,
+                                        PelrikLanguageType::Russian, PelrikLanguageType::Japanese}) {
+        texts->setSelectLanguage(language);
+        gameHud hud;
+        Node* field = add(Node::create());
+        ASSERT_TRUE(hud.build(field, GameManager::getInstance()->getWinSize(), Vec2(320, 1000)));
+        Node* banner = hud.addPerfectBanner(7);
+        ASSERT_NE(banner, nullptr);
+        std::vector<std::string> shown;
+        for (Node* child : banner->getChildren())
+            if (auto* label = dynamic_cast<Label*>(child)) shown.push_back(label->getString());
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0], texts->getString("TEXT_PERFECT2") + " !!");
+        EXPECT_EQ(shown[1], LocalizeManager::formatNumber(texts->getString("TEXT_SCORE_XN"), 7));
+        for (const std::string& text : shown) {
+            EXPECT_EQ(text.find("TEXT_"), std::string::npos) << text;
+            EXPECT_EQ(text.find('%'), std::string::npos) << text;
+        }
+        EXPECT_NE(shown[1].find('7'), std::string::npos) << shown[1];
+        field->removeFromParent();
+    }
 }
 
 } // namespace

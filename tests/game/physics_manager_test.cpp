@@ -226,12 +226,12 @@ TEST_F(PhysicsManagerTest, BallsAndJewelsMeetWithoutABlockHit) {
     jewel->setPosition(320, 700);
     layer()->addChild(jewel);
     jewel->setForce(Vec2(0, -200));
-    const int effects = SoundManager::getInstance()->effectsPlayed();
+    const auto effects = playedSound()->effectsPlayed();
     step(12);
     EXPECT_LT(a->getPhysicsBody()->getVelocity().x, 0) << "the balls bounced off each other";
     EXPECT_GT(b->getPhysicsBody()->getVelocity().x, 0);
     EXPECT_EQ(far->getNumber(), 5);
-    EXPECT_EQ(SoundManager::getInstance()->effectsPlayed(), effects) << "no hit sound";
+    EXPECT_EQ(playedSound()->effectsPlayed(), effects) << "no hit sound";
 }
 
 TEST_F(PhysicsManagerTest, ABreakInsideTheStepTakesTheBlockOutAfterIt) {
@@ -245,7 +245,7 @@ TEST_F(PhysicsManagerTest, ABreakInsideTheStepTakesTheBlockOutAfterIt) {
     EXPECT_EQ(body->getWorld(), nullptr);
     const auto& all = world()->getAllBodies();
     EXPECT_EQ(std::find(all.begin(), all.end(), body), all.end());
-    EXPECT_EQ(SoundManager::getInstance()->lastEffect(), 504);
+    EXPECT_EQ(lastEffect(), 504);
     // The ball bounced off it in the step that broke it, and flies on through where it stood.
     const float y = ball->getPositionY();
     step(30);

@@ -1,5 +1,6 @@
 // The play field: its geometry, aiming, the volley, the end of a turn with perfect turns and
 // the multiplier, the rise and game over, and the screen-flow calls.
+#include "_common/LocalizeManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/scene/Label.h"
 #include "game/spBlockBomb.h"
@@ -153,7 +154,8 @@ TEST_F(PlayFieldTest, APerfectTurnWithOnlyItemsLeftMultipliesByTheRaisedCount) {
     EXPECT_EQ(field()->getPerfectStreak(), 3);
     EXPECT_EQ(field()->getScoreMultiValue(), 4);
     EXPECT_TRUE(field()->getHud().getPerfectLabel()->isVisible());
-    EXPECT_EQ(field()->getHud().getPerfectLabel()->getString(), "TEXT_PERFECT: 3");
+    EXPECT_EQ(field()->getHud().getPerfectLabel()->getString(),
+              LocalizeManager::getInstance()->getString("TEXT_PERFECT") + ": 3");
     // A turn with a numbered block left ends the streak and is not multiplied.
     put(spBlockCircle::create(Vec2(320, 400), 5, -1, -1, 0));
     field()->addScore(7);
@@ -166,14 +168,14 @@ TEST_F(PlayFieldTest, APerfectTurnWithOnlyItemsLeftMultipliesByTheRaisedCount) {
 TEST_F(PlayFieldTest, ATurnWithoutPointsShowsNoScoreFlyAndPlaysNoScoreSound) {
     startNewGame();
     put(spBlockCircle::create(Vec2(320, 400), 5, -1, -1, 0));
-    SoundManager::getInstance()->resetRecord();
+    playedSound()->clearPlayedEffects();
     field()->touchReadyWithDelay(0.1f);
     EXPECT_EQ(countChildren([](Node* n) { return n->getLocalZOrder() == 10000; }), 0) << "no score fly";
     std::vector<int> effects;
     const std::uint64_t phases = field()->getAimingPhases();
     runUntil(
         [&] {
-            effects.push_back(SoundManager::getInstance()->lastEffect());
+            effects.push_back(lastEffect());
             return field()->getAimingPhases() > phases;
         },
         300);
@@ -182,7 +184,7 @@ TEST_F(PlayFieldTest, ATurnWithoutPointsShowsNoScoreFlyAndPlaysNoScoreSound) {
     field()->addScore(3);
     field()->touchReadyWithDelay(0.1f);
     EXPECT_EQ(countChildren([](Node* n) { return n->getLocalZOrder() == 10000; }), 1);
-    EXPECT_TRUE(runUntil([] { return SoundManager::getInstance()->lastEffect() == 507; }, 60));
+    EXPECT_TRUE(runUntil([] { return lastEffect() == 507; }, 60));
     EXPECT_TRUE(finishTurn());
     EXPECT_EQ(field()->getHud().getScoreLabel()->getNumber(), field()->getGameRecord().score);
 }
@@ -208,7 +210,7 @@ TEST_F(PlayFieldTest, ANumberedBlockRisingPastTheLineEndsTheGame) {
     EXPECT_TRUE(field()->isGameOver());
     EXPECT_NE(field(), nullptr) << "the field stays under the game-over screen";
     EXPECT_FALSE(field()->isAiming());
-    EXPECT_EQ(SoundManager::getInstance()->lastEffect(), 511);
+    EXPECT_EQ(lastEffect(), 511);
 }
 
 TEST_F(PlayFieldTest, AContinuedGameDropsOneFreeBombAtItsFirstAimingPhase) {
@@ -218,7 +220,7 @@ TEST_F(PlayFieldTest, AContinuedGameDropsOneFreeBombAtItsFirstAimingPhase) {
     ASSERT_TRUE(runUntil([] { return field()->isAiming(); }, 300));
     EXPECT_EQ(int(gm()->continuedGameFlag), 0);
     EXPECT_EQ(field()->getBombs().getBombChances(), 1u) << "free: the chance is kept";
-    EXPECT_EQ(SoundManager::getInstance()->lastEffect(), 508);
+    EXPECT_EQ(lastEffect(), 508);
     step(30);
     int bombs = 0;
     for (spBlockBase* b : spBlockBase::_blockList)
@@ -299,7 +301,7 @@ TEST_F(PlayFieldTest, TheBackKeyOpensTheInGameMenu) {
     startNewGame();
     field()->onAndroidBackPress();
     EXPECT_EQ(gm()->getCurScene(), SCENE_MENU);
-    EXPECT_EQ(SoundManager::getInstance()->lastEffect(), 500);
+    EXPECT_EQ(lastEffect(), 500);
     EXPECT_TRUE(field()->isSelfPaused());
 }
 

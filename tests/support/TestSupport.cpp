@@ -1,4 +1,5 @@
 #include "tests/support/TestSupport.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/core/Engine.h"
 #include "engine/core/View.h"
@@ -25,6 +26,8 @@ void EngineTest::SetUp() {
     e->reset();
     e->getView()->setFrameSize(Size(640, 1136));
     e->getView()->setDesignResolution(Size(640, 1136));
+    // What a host does before its first frame; sounds then play on the silent device.
+    if (!AudioEngine::getInstance()->isInitialized()) AudioEngine::getInstance()->init(true);
 }
 
 void EngineTest::TearDown() {

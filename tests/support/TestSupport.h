@@ -7,7 +7,8 @@
 
 namespace qx::test {
 
-// Resets the engine before and after each test (renderer off, design 640x1136).
+// Resets the engine before and after each test (renderer off, design 640x1136, the silent
+// audio device unless another one is open).
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override;

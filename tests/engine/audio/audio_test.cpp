@@ -599,4 +599,40 @@ TEST_F(MixerAudio, MusicPlaysPausesResumesAndStops) {
     EXPECT_EQ(countContaining(log, "[audio]"), 1u);
 }
 
+TEST_F(MixerAudio, ARemovedDeviceHandsOverToTheSilentDeviceWithOneWarning) {
+    struct Case {
+        const char* name;
+        State music;
+    } cases[] = {{"playing", State::Playing}, {"paused", State::Paused}, {"stopped", State::Stopped}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(audio->init(false));
+        audio->setBackgroundMusicVolume(0.5f);
+        ASSERT_TRUE(audio->playBackgroundMusic("tune.wav", true));
+        if (c.music == State::Paused) audio->pauseBackgroundMusic();
+        if (c.music == State::Stopped) audio->stopBackgroundMusic();
+        const unsigned looping = audio->playEffect("beep.wav", true);
+        ASSERT_NE(looping, 0u);
+
+        test::LogCapture log;
+        audio->onDeviceLost();
+        audio->onDeviceLost(); // said once
+        EXPECT_TRUE(audio->isSilent()) << c.name;
+        ASSERT_EQ(log.lines().size(), 1u) << c.name;
+        EXPECT_TRUE(log.contains("removed")) << c.name;
+        EXPECT_EQ(audio->getBackgroundMusicName(), "tune.wav") << c.name;
+        EXPECT_TRUE(audio->isBackgroundMusicLooping()) << c.name;
+        EXPECT_EQ(audio->getBackgroundMusicState(), c.music) << c.name;
+        EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 0.5f) << c.name;
+        EXPECT_EQ(audio->getEffectState(looping), State::Stopped) << c.name << ": its channel went with the device";
+        // Play goes on, on the silent device's clock.
+        const unsigned h = audio->playEffect("beep.wav");
+        ASSERT_NE(h, 0u) << c.name;
+        EXPECT_EQ(audio->getEffectState(h), State::Playing) << c.name;
+        audio->update(float(kBeep) + 0.1f);
+        EXPECT_EQ(audio->getEffectState(h), State::Stopped) << c.name;
+        audio->resumeBackgroundMusic();
+        EXPECT_EQ(audio->getBackgroundMusicState(), c.music == State::Stopped ? State::Stopped : State::Playing);
+    }
+}
+
 } // namespace

@@ -150,8 +150,10 @@ TEST_F(AppSettingsTest, TheEnvironmentVariableNamesAnotherFile) {
 
     // Without it: the resource settings.json.
     ASSERT_TRUE(settings()->load());
-    const std::string shipped = settings()->getString("server.baseUrl");
+    const std::string shipped = settings()->getString("app.packageId");
     EXPECT_FALSE(shipped.empty());
+    EXPECT_TRUE(settings()->has("server.baseUrl"));
+    EXPECT_EQ(settings()->getString("server.baseUrl", "none"), "") << "the shipped game plays offline";
 
     setenv(AppSettings::kEnvironmentVariable, dir.file("other.json").c_str(), 1);
     ASSERT_TRUE(settings()->load());
@@ -178,7 +180,7 @@ TEST_F(AppSettingsTest, TheEnvironmentVariableNamesAnotherFile) {
     // An empty variable counts as unset.
     setenv(AppSettings::kEnvironmentVariable, "", 1);
     ASSERT_TRUE(settings()->load());
-    EXPECT_EQ(settings()->getString("server.baseUrl"), shipped);
+    EXPECT_EQ(settings()->getString("app.packageId"), shipped);
 }
 
 TEST_F(AppSettingsTest, LoadFromFileReadsRelativeToTheCurrentDirectoryAndChecksTheFile) {
@@ -248,7 +250,13 @@ TEST_F(AppSettingsTest, TheShippedSettingsHaveEveryBuildSettingInItsForm) {
                     allOf(v.substr(12), kDigits);
          }},
         {"analytics.baseUrl", isHttpsBase},
-        {"server.baseUrl", isHttpsBase},
+        // Empty: offline, until the common server's https address (path "/api/pelrik") is given.
+        {"server.baseUrl",
+         [](const std::string& v) {
+             const std::string path = "/api/pelrik";
+             return v.empty() || (startsWith(v, "https://") && v.size() > 8 + path.size() &&
+                                  v.compare(v.size() - path.size(), path.size(), path) == 0);
+         }},
         {"social.graphApiBaseUrl", isHttpsBase},
     };
     for (const Case& c : cases)

@@ -1,3 +1,4 @@
+#include "_common/LocalizeManager.h"
 #include "_common/_basePopupLayer.h"
 #include "_common/_baseSceneLayer.h"
 #include "engine/core/EventDispatcher.h"
@@ -57,7 +58,7 @@ TEST_F(BackKey, AStackedScreenPopsWithTheClick) {
     gm()->pushScene(SCENE_SKIN);
     back();
     EXPECT_EQ(gm()->getCurScene(), SCENE_MAIN);
-    EXPECT_EQ(SoundManager::getInstance()->lastEffect(), 500);
+    EXPECT_EQ(lastEffect(), 500);
 }
 
 // 4. The play field gets the key.
@@ -75,7 +76,7 @@ TEST_F(BackKey, TheMainMenuAsksWhetherToQuitAndYesEndsTheEngine) {
     runMainScene();
     back();
     ASSERT_NE(alertBox::_this, nullptr);
-    EXPECT_EQ(alertBox::_this->getText(), "alarm_msg_exit_game");
+    EXPECT_EQ(alertBox::_this->getText(), LocalizeManager::getInstance()->getString("alarm_msg_exit_game"));
     EXPECT_EQ(alertBox::_this->getDimming(), 160);
     EXPECT_EQ(alertBox::_this->buttonKinds(), (std::vector<int>{2, 1})) << "No first, then Yes";
     EXPECT_EQ(alertBox::_this->getParent(), mainScene::_this);
@@ -100,11 +101,11 @@ TEST_F(BackKey, GameOverReturnsToTheMainMenu) {
     runMainScene();
     gm()->startGame(-1, "");
     gm()->changeScene(SCENE_GAMEOVER, false);
-    SoundManager::getInstance()->resetRecord();
+    SoundManager::getInstance()->clearPlayedEffects();
     back();
     EXPECT_EQ(gm()->getCurScene(), SCENE_MAIN);
     EXPECT_EQ(alertBox::_this, nullptr);
-    EXPECT_EQ(SoundManager::getInstance()->lastEffect(), 500);
+    EXPECT_EQ(lastEffect(), 500);
     EXPECT_EQ(gm()->getGameLayer(), nullptr);
 }
 

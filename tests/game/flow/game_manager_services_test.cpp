@@ -1,7 +1,9 @@
 // GameManager's small services: language resolution and selection, the number palette and
 // colour blends, the font factor, the analytics event, the game-service sign-in rule.
 #include "_common/JsonUtil.h"
+#include "_common/LocalizeManager.h"
 #include "_common/appCustomizeInfo.h"
+#include "_common/online/pelrikCommonSvrMgr.h"
 #include "tests/common/RecordingHostBridge.h"
 #include "tests/game/flow/GameFlowFixture.h"
 #include <climits>
@@ -50,6 +52,7 @@ TEST_F(Services, SelectingALanguageSwitchesTheTextsOnlyWhenTheResolvedCodeChange
     EXPECT_EQ(gm()->getSelectedLanguage(), "auto");
     EXPECT_EQ(GameManager::getTextLanguage(), "ko");
     EXPECT_EQ(GameManager::getTextLanguageSwitchCount(), 1);
+    EXPECT_EQ(LocalizeManager::getInstance()->getLanguageType(), PelrikLanguageType::Korean);
 
     EXPECT_FALSE(gm()->selectUserLanguage("auto")) << "already selected";
     EXPECT_TRUE(gm()->selectUserLanguage("ko")) << "another choice that resolves alike";
@@ -57,6 +60,7 @@ TEST_F(Services, SelectingALanguageSwitchesTheTextsOnlyWhenTheResolvedCodeChange
     EXPECT_TRUE(gm()->selectUserLanguage("fr"));
     EXPECT_EQ(GameManager::getTextLanguage(), "fr");
     EXPECT_EQ(GameManager::getTextLanguageSwitchCount(), 2);
+    EXPECT_EQ(LocalizeManager::getInstance()->getLanguageType(), PelrikLanguageType::French);
     EXPECT_EQ(gm()->getSelectedLanguage(), "fr");
 }
 
@@ -193,6 +197,19 @@ TEST_F(Services, GameServiceSignsInOnlyWhenAskedOrConnectedBefore) {
     gm()->connectGameCenter(false, nullptr); // no completion is fine
 }
 
-TEST_F(Services, RewardAmountIsAtLeastFive) { EXPECT_EQ(gm()->getRewardAdsCnt(), 5); }
+TEST_F(Services, RewardAmountIsAtLeastFive) {
+    EXPECT_EQ(gm()->getRewardAdsCnt(), 5);
+    // The application record's "aort" when it is 5 or more.
+    const struct {
+        std::int32_t aort;
+        std::int64_t amount;
+    } cases[] = {{0, 5}, {4, 5}, {-3, 5}, {5, 5}, {12, 12}};
+    _appInfoData& record = pelrikCommonSvrMgr::getInstance()->getAppInfo();
+    for (const auto& c : cases) {
+        record.noticeOrder = c.aort;
+        EXPECT_EQ(gm()->getRewardAdsCnt(), c.amount) << c.aort;
+    }
+    record.noticeOrder = 0;
+}
 
 } // namespace

@@ -2,11 +2,12 @@
 // damaged files and failed writes.
 #include "_common/AESCipher.h"
 #include "_common/JsonUtil.h"
+#include "_common/LocalizeManager.h"
 #include "_common/PathManager.h"
+#include "_common/infoFileCodec.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/platform/SafeFileWriter.h"
 #include "engine/platform/SaveGuard.h"
-#include "game/flow/infoFileCodec.h"
 #include "game/flow/introScene.h"
 #include "game/flow/privateInfo.h"
 #include "game/flow/publicInfo.h"
@@ -274,15 +275,28 @@ TEST_F(InfoFiles, AFailedWriteIsReportedOnceAndKeepsThePreviousFile) {
     EXPECT_EQ(gm()->getJewelCnt(), 1u);
 }
 
-// The start-up scene loads the settings and applies the language before any screen shows.
+// The start-up scene loads the settings (through the server client's user record, once per
+// run) and applies the language with the run report, before any screen shows.
 TEST_F(InfoFiles, TheStartUpSceneLoadsTheSettingsAndAppliesTheLanguage) {
     writeFile(privatePath(), AESEncryptWithDevice(R"({"D":{"JewelCnt":42,"lang":"ja","MaxParticleCnt":11}})") + "\n");
     qx::Engine::getInstance()->runWithScene(introScene::createScene());
     EXPECT_EQ(gm()->getJewelCnt(), 42u);
     EXPECT_EQ(gm()->getMaxParticleCnt(), 13);
+    step(3);
+    // A second start-up scene in the same run loads nothing again: the particle budget is
+    // raised once, and the continue file is not deleted a second time.
+    gm()->setContinueGameDataFileName("c_1.dat");
+    writeFile(gm()->getContinueGameDataFullPath(), "kept");
+    qx::Engine::getInstance()->runWithScene(introScene::createScene());
+    step(3);
+    EXPECT_EQ(gm()->getMaxParticleCnt(), 13);
+    EXPECT_TRUE(exists(gm()->getContinueGameDataFullPath()));
     EXPECT_EQ(gm()->getSelectedLanguage(), "ja");
     EXPECT_EQ(gm()->getCurLanguageStr(), "ja");
     EXPECT_FLOAT_EQ(gm()->getFontSize(100), 87.8f);
+    LocalizeManager* texts = LocalizeManager::getInstance();
+    EXPECT_EQ(texts->getLanguageType(), PelrikLanguageType::Japanese);
+    EXPECT_TRUE(texts->hasString("TEXT_PLAY")) << "the game's table was added before the texts were read";
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "engine/audio/AudioEngine.h"
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/ParticleSystem.h"
 #include "game/flow/AppDelegate.h"
@@ -98,6 +99,7 @@ TEST_F(MainSceneTest, GoodFramesSwitchTheGuardOff) {
 }
 
 TEST_F(MainSceneTest, StartUpShowsTheSplashThenTheMainSceneAfterAboutNineTenths) {
+    SoundManager::getInstance()->resetForTesting(); // the start-up registers the sounds itself
     AppDelegate app;
     ASSERT_TRUE(app.applicationDidFinishLaunching());
     qx::Engine* engine = qx::Engine::getInstance();
@@ -116,22 +118,33 @@ TEST_F(MainSceneTest, StartUpShowsTheSplashThenTheMainSceneAfterAboutNineTenths)
     EXPECT_LE(seconds, 1.0f);
     EXPECT_EQ(gm()->getCurScene(), SCENE_MAIN);
     EXPECT_EQ(gm()->getParentLayer(), mainScene::_this);
-    EXPECT_EQ(SoundManager::getInstance()->lastBgm(), 100);
-    EXPECT_TRUE(SoundManager::getInstance()->isBgmLooped());
+    SoundManager* sound = SoundManager::getInstance();
+    EXPECT_EQ(sound->getCurrentBgmId(), 100);
+    EXPECT_TRUE(sound->isBgmPlaying());
+    qx::AudioEngine* audio = qx::AudioEngine::getInstance();
+    EXPECT_EQ(audio->getBackgroundMusicName(), "sound/game_bgm.mp3");
+    EXPECT_TRUE(audio->isBackgroundMusicLooping());
+    EXPECT_EQ(audio->getBackgroundMusicState(), qx::AudioEngine::State::Playing);
     EXPECT_NE(engine->getRunningScene()->getPhysicsWorld(), nullptr);
 }
 
 TEST_F(MainSceneTest, BackgroundStopsTheLoopAndForegroundResumesSoundNextFrame) {
     runMainScene();
+    SoundManager* sound = SoundManager::getInstance();
+    qx::AudioEngine* audio = qx::AudioEngine::getInstance();
+    sound->playBgm(100, true);
+    ASSERT_EQ(audio->getBackgroundMusicState(), qx::AudioEngine::State::Playing);
     AppDelegate app;
     app.applicationDidEnterBackground();
     EXPECT_FALSE(qx::Engine::getInstance()->isAnimating());
-    EXPECT_TRUE(SoundManager::getInstance()->isPaused());
+    EXPECT_TRUE(sound->isBgmPaused());
+    EXPECT_EQ(audio->getBackgroundMusicState(), qx::AudioEngine::State::Paused);
     app.applicationWillEnterForeground();
     EXPECT_TRUE(qx::Engine::getInstance()->isAnimating());
-    EXPECT_TRUE(SoundManager::getInstance()->isPaused()) << "resumed from the task queue";
+    EXPECT_TRUE(sound->isBgmPaused()) << "resumed from the task queue";
     step();
-    EXPECT_FALSE(SoundManager::getInstance()->isPaused());
+    EXPECT_FALSE(sound->isBgmPaused());
+    EXPECT_EQ(audio->getBackgroundMusicState(), qx::AudioEngine::State::Playing);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "_common/widgets/spriteButton.h"
 #include "engine/core/View.h"
 #include "engine/scene/Label.h"
+#include "game/SoundIds.h"
 #include "game/gameLayer.h"
 #include "game/ui/alertBox.h"
 #include "game/ui/btnClassHome.h"
@@ -120,7 +121,7 @@ TEST_F(Dialogs, AlertButtonsRunTheirActionAndTheBackKeyRunsTheFirstAdded) {
         box->addBtn(alertBox::kYes, [&] { ran.push_back("yes"); }); // replaces, keeps one
         EXPECT_EQ(box->buttonKinds(), (std::vector<int>{alertBox::kNo, alertBox::kYes}));
         step(10); // grown to full size
-        sound()->resetRecord();
+        sound()->clearPlayedEffects();
         c.answer(box);
         EXPECT_EQ(ran, c.ran);
         if (c.ran.empty()) {
@@ -128,7 +129,7 @@ TEST_F(Dialogs, AlertButtonsRunTheirActionAndTheBackKeyRunsTheFirstAdded) {
             box->onClose();
         } else {
             EXPECT_EQ(alertBox::_this, nullptr);
-            EXPECT_EQ(sound()->lastEffect(), 500);
+            EXPECT_EQ(lastEffect(), 500);
         }
     }
     // A box whose only button ends the program: the back key runs that too.
@@ -218,32 +219,34 @@ TEST_F(Dialogs, TheOptionSwitchesDriveTheSoundManager) {
     struct Step {
         int row;
         bool bgm, effects, bgmPaused;
+        bool clicked;     // the click sounds only while effects are on
         const char* text; // on the tapped switch afterwards
     };
     const Step steps[] = {
-        {optionCell::kMusic, false, true, true, "TEXT_OFF"},
-        {optionCell::kSound, false, false, true, "TEXT_OFF"},
-        {optionCell::kMusic, true, false, false, "TEXT_ON"},
-        {optionCell::kSound, true, true, false, "TEXT_ON"},
+        {optionCell::kMusic, false, true, true, true, "TEXT_OFF"},
+        {optionCell::kSound, false, false, true, false, "TEXT_OFF"},
+        {optionCell::kMusic, true, false, false, false, "TEXT_ON"},
+        {optionCell::kSound, true, true, false, true, "TEXT_ON"},
     };
+    sound()->playBgm(SoundIds::kGameBgm, true); // as from start-up
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << "row " << s.row << " to " << s.text);
-        const int effects = sound()->effectsPlayed();
+        lastEffect();
+        sound()->clearPlayedEffects();
         tap(row(options, s.row)->getSwitch());
-        EXPECT_EQ(sound()->isBGM(), s.bgm);
-        EXPECT_EQ(sound()->isEFFNormal(), s.effects);
+        EXPECT_EQ(sound()->isBGMOn(), s.bgm);
+        EXPECT_EQ(sound()->isEFFNormalOn(), s.effects);
         if (s.row == optionCell::kMusic) {
             EXPECT_EQ(sound()->isBgmPaused(), s.bgmPaused);
         }
-        EXPECT_EQ(sound()->effectsPlayed(), effects + 1);
-        EXPECT_EQ(sound()->lastEffect(), 500);
+        EXPECT_EQ(lastEffect(), s.clicked ? 500 : -1);
         EXPECT_EQ(row(options, s.row)->getSwitch()->getLabel()->getString(), s.text);
         EXPECT_EQ(row(options, s.row)->getSwitch()->isOn(), std::string(s.text) == "TEXT_ON");
     }
     // The rows themselves take no touch but the language row's.
     tap(row(options, optionCell::kMusic)->getTitleLabel());
     EXPECT_EQ(languagePopup::_this, nullptr);
-    EXPECT_TRUE(sound()->isBGM());
+    EXPECT_TRUE(sound()->isBGMOn());
 }
 
 TEST_F(Dialogs, TheLanguagePopupSwitchesTheLanguageAndRebuildsTheOptions) {

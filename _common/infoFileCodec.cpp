@@ -1,4 +1,4 @@
-#include "game/flow/infoFileCodec.h"
+#include "_common/infoFileCodec.h"
 #include "_common/AESCipher.h"
 #include "_common/JsonUtil.h"
 #include "engine/base/Log.h"
@@ -21,12 +21,18 @@ void infoFile::writeString(Writer& writer, std::string_view text) {
 }
 
 std::string infoFile::encode(const std::function<void(Writer&)>& writeValue) {
+    return encodeObject([&writeValue](Writer& writer) {
+        writer.Key("D");
+        writeValue(writer);
+    });
+}
+
+std::string infoFile::encodeObject(const std::function<void(Writer&)>& writeMembers) {
     rapidjson::StringBuffer buffer;
     Writer writer(buffer);
     writer.SetIndent(' ', 0);
     writer.StartObject();
-    writer.Key("D");
-    writeValue(writer);
+    writeMembers(writer);
     writer.EndObject();
     QX_ASSERT(writer.IsComplete(), "an info file's value was left incomplete");
     if (!writer.IsComplete()) return "";
@@ -34,7 +40,14 @@ std::string infoFile::encode(const std::function<void(Writer&)>& writeValue) {
 }
 
 bool infoFile::write(const std::string& path, const std::function<void(Writer&)>& writeValue) {
-    const std::string content = encode(writeValue);
+    return writeObject(path, [&writeValue](Writer& writer) {
+        writer.Key("D");
+        writeValue(writer);
+    });
+}
+
+bool infoFile::writeObject(const std::string& path, const std::function<void(Writer&)>& writeMembers) {
+    const std::string content = encodeObject(writeMembers);
     if (content.empty()) return false;
     return qx::FileUtils::getInstance()->writeStringToFile(content, path); // logs a failure
 }

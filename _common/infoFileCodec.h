@@ -1,9 +1,9 @@
 #pragma once
-// The form shared by the two info files (privateinfo.dat, publicinfo.dat): the JSON object
-// {"D": value} on one line (pretty writer with zero indentation, then zipJson with compact
-// false), encrypted with the device key (lowercase hex), then "\n". Files are replaced only
-// through FileUtils::writeDataToFile (SafeFileWriter: temporary file, fsync, rename, folder
-// fsync), so a failed or interrupted write leaves the previous file whole. Main thread.
+// The form shared by the encrypted info files (privateinfo.dat, publicinfo.dat, appinfo.dat,
+// mailinfo.dat): a JSON object ({"D": value} for most) on one line (pretty writer with zero
+// indentation, then zipJson with compact false), encrypted with the device key (lowercase hex), then "\n". Files are
+// replaced only through FileUtils::writeDataToFile (SafeFileWriter: temporary file, fsync, rename, folder fsync), so a
+// failed or interrupted write leaves the previous file whole. Main thread.
 #include <cstddef>
 #include <functional>
 #include <rapidjson/document.h>
@@ -26,6 +26,9 @@ void writeString(Writer& writer, std::string_view text);
 std::string encode(const std::function<void(Writer&)>& writeValue);
 // encode, then replaces the file at path. False on failure (one error line).
 bool write(const std::string& path, const std::function<void(Writer&)>& writeValue);
+// The same for an object whose members writeMembers writes (keys and values) instead of "D".
+std::string encodeObject(const std::function<void(Writer&)>& writeMembers);
+bool writeObject(const std::string& path, const std::function<void(Writer&)>& writeMembers);
 // An info file never needs more than this.
 constexpr std::size_t kMaxFileBytes = std::size_t(1) << 20;
 
