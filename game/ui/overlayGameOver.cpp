@@ -172,6 +172,20 @@ void overlayGameOver::buildPanel(std::uint64_t score, std::uint64_t perfect) {
         const float shown = _best->getShownWidth() * _best->getScaleX();
         if (panel.width < shown + 40 && shown > 0) _best->setScale(_best->getScaleX() * (panel.width - 40) / shown);
         _panel->addChild(_best, 10);
+        // The best perfect count hangs below the best score: the panel grows downwards to
+        // hold it, its top edge staying where it was.
+        if (Label* bestPerfect = _best->getPerfectLabel()) {
+            const float below =
+                (-bestPerfect->getPositionY() + bestPerfect->getContentSize().height / 2) * _best->getScaleY() + 14;
+            const float extra = std::max(0.f, below - y);
+            if (extra > 0) {
+                panel.height += extra;
+                _panel->setContentSize(panel);
+                _panel->setPositionY(_panel->getPositionY() - extra / 2);
+                for (Node* child : _panel->getChildren())
+                    child->setPositionY(child->getPositionY() + extra);
+            }
+        }
     }
 
     // The label already raised the best during play: a score that equals it is the new best.
