@@ -78,6 +78,7 @@ void GameManager::resetForTesting() {
     _lastAnalyticsBucket = -1;
     _lastAnalyticsSeconds = -1;
     _gameCenterSignInAttempts = 0;
+    _leaderboardShows = 0;
     init(); // the engine's reset emptied the sprite-frame cache
 }
 

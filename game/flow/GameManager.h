@@ -124,6 +124,10 @@ public:
     // Uploads the three best values when signed in with network; without a game service
     // nobody is ever signed in, so it does nothing.
     void sendBestToGameCenter();
+    // Shows every leaderboard of the game service (after a successful sign-in). No game
+    // service exists yet, so nobody is signed in and it shows nothing; a call is counted.
+    void showLeaderboards() { ++_leaderboardShows; }
+    int getLeaderboardShows() const { return _leaderboardShows; }
     // Jewels of one rewarded video and the price of a save-point start: the application
     // record's "aort" (pelrikCommonSvrMgr's application record), at least 5.
     std::int64_t getRewardAdsCnt() const;
@@ -152,4 +156,5 @@ private:
     int _lastAnalyticsBucket = -1;
     double _lastAnalyticsSeconds = -1;
     int _gameCenterSignInAttempts = 0;
+    int _leaderboardShows = 0;
 };

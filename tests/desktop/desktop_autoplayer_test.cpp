@@ -106,6 +106,24 @@ TEST_F(AutoPlayerTest, WithoutALimitItOnlyCountsAndNeverEnds) {
     EXPECT_FALSE(qx::Engine::getInstance()->isEnded());
 }
 
+// At the game-over screen the player taps beside the buttons and plays on from the menu;
+// asked to stop there, it leaves the screen as it is (a script takes over).
+TEST_F(AutoPlayerTest, AtTheGameOverScreenItGoesOnOrStopsWhenAsked) {
+    for (bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stop" : "go on");
+        startNewGame();
+        AutoPlayer player(AutoPlayer::Options{true, std::nullopt, stop});
+        player.start();
+        gm()->changeScene(SCENE_GAMEOVER, false);
+        step(3 * 60);
+        EXPECT_EQ(player.isStopped(), stop);
+        EXPECT_EQ(gm()->getCurScene(), stop ? SCENE_GAMEOVER : SCENE_GAME) << "a new game from the menu";
+        EXPECT_FALSE(qx::Engine::getInstance()->isEnded());
+        TearDown();
+        SetUp();
+    }
+}
+
 // The rule: a dropped bomb at the top first, a more ball while the field is calm, then the
 // most dangerous numbered block (highest on the field), the bigger number, the hit nearest its
 // top; other items only when no numbered block can be reached; ties nearest straight down.

@@ -10,6 +10,8 @@
 #include "game/ui/alertBox.h"
 #include "game/ui/ballMulti.h"
 #include "game/ui/bestScore.h"
+#include "game/ui/btnClassRanking.h"
+#include "game/ui/btnClassRate.h"
 #include "game/ui/highScoreLabel.h"
 #include "game/ui/jewelLabel.h"
 #include "game/ui/jewelShopBtn.h"
@@ -19,6 +21,7 @@
 #include "game/ui/savePointBtn.h"
 #include "game/ui/titleFrameNode.h"
 #include "game/ui/uiFontLabel.h"
+#include "tests/common/RecordingHostBridge.h"
 #include "tests/game/GameFieldFixture.h"
 #include <memory>
 
@@ -416,6 +419,54 @@ TEST_F(Menus, TooFewJewelsWithAVideoReadyOffersTheVideoAndOnlyAWatchedOnePays) {
         EXPECT_EQ(gm()->getJewelCnt(), 4u) << "a video start takes no jewels";
         EXPECT_EQ(gm()->getRewardViewCnt(), views + (c.rewarded ? 1 : 0));
         if (c.starts) EXPECT_EQ(gm()->getSavePointIdx(), 2);
+    }
+}
+
+// Without network both explain themselves; with it the leaderboards need a sign-in (which
+// fails while there is no game service) and the rating opens the store through the host.
+TEST_F(Menus, TheRankingAndRatingButtonsNeedTheNetwork) {
+    ScopedRecordingHost host;
+    fillSavePoints(1);
+    runMainScene();
+    const struct {
+        bool rate, network;
+        const char* message; // the alert shown, or "" for none
+        bool storeOpened;
+    } cases[] = {{false, false, "MSG_NEED_NETWORK", false},
+                 {false, true, "MSG_GC_NEED_CONNECT", false},
+                 {true, false, "MSG_NEED_NETWORK", false},
+                 {true, true, "", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.rate ? "rate" : "ranking") << c.network);
+        PlatformManager::getInstance()->setNetworkAvailable(c.network);
+        host->calls.clear();
+        const int attempts = gm()->getGameCenterSignInAttempts();
+        btnClassRound* button = nullptr;
+        if (c.rate) {
+            button = dynamic_cast<btnClassRound*>(menu()->getRateButton());
+        } else {
+            button = btnClassRanking::create(false);
+            button->setPosition(320, 150);
+            menu()->addChild(button, 9000);
+            step();
+        }
+        ASSERT_NE(button, nullptr);
+        tapAt(worldCentre(button));
+        if (*c.message) {
+            ASSERT_NE(alertBox::_this, nullptr);
+            EXPECT_EQ(alertBox::_this->getText(), LocalizeManager::getInstance()->getString(c.message));
+            alertBox::_this->onClick(alertBox::kOk);
+            step();
+        } else {
+            EXPECT_EQ(alertBox::_this, nullptr);
+        }
+        bool store = false;
+        for (const RecordedHostCall& call : host->calls)
+            store = store || call.method == "openIntent";
+        EXPECT_EQ(store, c.storeOpened);
+        EXPECT_EQ(gm()->getGameCenterSignInAttempts(), attempts + (!c.rate && c.network ? 1 : 0));
+        EXPECT_EQ(gm()->getLeaderboardShows(), 0) << "never without a sign-in";
+        if (!c.rate) button->removeFromParent();
     }
 }
 
