@@ -99,11 +99,12 @@ bool overlayGameOver::init() {
     }
     buildPanel(score, perfect);
     gm->showFullAds(false);
-    if (!buildRetry()) return false;
+    // Without its pictures the screen still works: a tap anywhere returns to the menu.
+    buildRetry();
 
     const bool offer = PlatformManager::getInstance()->isNetworkAvailable() &&
                        _adsManager::getInstance()->isAvaivableShowVideo(0) && !gm->isGameContinueMode();
-    if (offer && buildContinue()) _retryBtn->setVisible(false);
+    if (offer && buildContinue() && _retryBtn) _retryBtn->setVisible(false);
 
     // Every touch that no button takes ends here: nothing reaches the lost field below, and
     // once ready it returns to the menu.

@@ -221,9 +221,10 @@ TEST_F(Menus, TheGameOverPanelShowsTheResultAndBlinksANewBest) {
         EXPECT_LE(over->getPanel()->getContentSize().width, c.maxPanel);
         EXPECT_LE(over->getScoreLabel()->getContentSize().width, 340.f + 0.01f);
         EXPECT_EQ(over->getPerfectLabel() != nullptr, c.perfect > 0);
-        if (over->getPerfectLabel())
+        if (over->getPerfectLabel()) {
             EXPECT_EQ(over->getPerfectLabel()->getString(),
                       LocalizeManager::getInstance()->getString("TEXT_PERFECT") + ": " + std::to_string(c.perfect));
+        }
         gm()->gameRestart();
     }
 }
@@ -418,7 +419,9 @@ TEST_F(Menus, TooFewJewelsWithAVideoReadyOffersTheVideoAndOnlyAWatchedOnePays) {
         EXPECT_EQ(gm()->getCurScene(), c.starts ? SCENE_GAME : SCENE_MAIN);
         EXPECT_EQ(gm()->getJewelCnt(), 4u) << "a video start takes no jewels";
         EXPECT_EQ(gm()->getRewardViewCnt(), views + (c.rewarded ? 1 : 0));
-        if (c.starts) EXPECT_EQ(gm()->getSavePointIdx(), 2);
+        if (c.starts) {
+            EXPECT_EQ(gm()->getSavePointIdx(), 2);
+        }
     }
 }
 
