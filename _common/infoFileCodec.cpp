@@ -1,6 +1,7 @@
 #include "_common/infoFileCodec.h"
 #include "_common/AESCipher.h"
 #include "_common/JsonUtil.h"
+#include "_common/saveQueue.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SaveGuard.h"
@@ -53,6 +54,7 @@ bool infoFile::writeObject(const std::string& path, const std::function<void(Wri
 }
 
 infoFile::ReadResult infoFile::read(const std::string& path) {
+    saveQueue::drain(); // what is read is what was last saved
     ReadResult r;
     // No links: the writer would replace the link, not what it points to.
     qx::FileUtils::ReadResult file = qx::FileUtils::getInstance()->readFile(path, kMaxFileBytes, false);

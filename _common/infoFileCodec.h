@@ -35,7 +35,8 @@ constexpr std::size_t kMaxFileBytes = std::size_t(1) << 20;
 // The decrypted text of the file at path, or why there is none. Absent: no file (a first
 // start). Damaged: present but not readable as an info file — not a regular file (a link
 // included), unreadable, empty (the writer never leaves one), larger than kMaxFileBytes, or
-// not decrypting; problem continues the sentence "'<path>' …". Never logs.
+// not decrypting; problem continues the sentence "'<path>' …". Never logs. Waits for the
+// writes saveQueue still holds first.
 struct ReadResult {
     enum class Status { Ok, Absent, Damaged };
     Status status = Status::Absent;

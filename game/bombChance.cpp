@@ -59,12 +59,10 @@ void bombChance::bombFireFinish() {
 
 bool bombChance::decWaitAnimation() {
     _field.stopActionByTag(kWaitTag);
-    --_pendingAnimations;
+    // A break that reports after the clock has drained the count belongs to no later bomb.
+    if (_pendingAnimations > 0) --_pendingAnimations;
     if (_pendingAnimations >= 1) {
-        Action* clock =
-            Sequence::create(DelayTime::create(1.0f), CallFunc::create([this] { _field.decWaitAnimation(); }));
-        clock->setTag(kWaitTag);
-        _field.runAction(clock);
+        waitForBreaks();
         return false;
     }
     if (_explosion) {
@@ -72,6 +70,13 @@ bool bombChance::decWaitAnimation() {
         _explosion = nullptr;
     }
     return true;
+}
+
+void bombChance::waitForBreaks() {
+    if (_field.getActionByTag(kWaitTag)) return;
+    Action* clock = Sequence::create(DelayTime::create(1.0f), CallFunc::create([this] { _field.decWaitAnimation(); }));
+    clock->setTag(kWaitTag);
+    _field.runAction(clock);
 }
 
 void bombChance::addBombChance(spBlockBomb* bomb) {

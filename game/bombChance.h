@@ -27,9 +27,12 @@ public:
     void bombFire(const qx::Vec2& position);
     // The disc's animation ended: it goes unless breaks are still pending.
     void bombFireFinish();
-    // One pending break ended; true when none is left (the disc is gone then). While some
-    // are left, a one-second clock on the field calls the field's decWaitAnimation again.
+    // One pending break ended (or the clock ran out); true when none is left (the disc is gone
+    // then). While some are left, a one-second clock on the field calls the field's
+    // decWaitAnimation again. A report when none is pending changes nothing.
     bool decWaitAnimation();
+    // The turn end waits for the pending breaks: the one-second clock starts unless it runs.
+    void waitForBreaks();
     // A risen bomb item flies to the button and becomes a chance.
     void addBombChance(spBlockBomb* bomb);
     void addBombChanceFinish();

@@ -23,12 +23,14 @@
 #include "game/SoundIds.h"
 #include "game/fieldZOrder.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/skinManager.h"
 #include "game/physicsManager.h"
 #include "game/spBall.h"
 #include "game/spBlockBase.h"
 #include "game/spDiamond.h"
 #include "game/spGuideArrow.h"
 #include "game/spHelpArrow.h"
+#include "game/turnEndSave.h"
 #include "game/ui/alertBox.h"
 #include "game/ui/chanceLabel.h"
 #include "game/ui/menuLabel.h"
@@ -44,9 +46,6 @@ constexpr float kWallThickness = 300.f;
 constexpr std::int64_t kMaxMultiplier = 100000;
 
 float getDur(float seconds) { return speedLabel::getDur(seconds); }
-
-// Skins arrive with the skin list; until then no skin is ever new.
-bool skinHasNew() { return false; }
 } // namespace
 
 // --- rules -------------------------------------------------------------------------------------
@@ -166,7 +165,8 @@ bool gameLayer::init(const std::string& gameFilePath) {
         // No aiming while the first rows rise in.
         _guideArrow->setVisible(false);
         moveBlocks(0.5f);
-        if (!gm->isFirstHelpClose()) gm->setFirstHelpClose(true); // the first-play tutorial comes later
+        // "FirstHelpClose" stays as it is until a tutorial has really been closed; until the
+        // tutorial exists the help arrow stands in for it.
         showHelpArrow();
     }
     return true;
@@ -281,7 +281,7 @@ void gameLayer::makeBallGuide(const Vec2& position) {
 }
 
 void gameLayer::resetSkinNewMark() {
-    const bool isNew = skinHasNew();
+    const bool isNew = skinManager::getInstance()->isNew();
     if (isNew && !_newMark && _waitingBall) {
         _newMark = Sprite::createWithSpriteFrameName("new_mark");
         if (!_newMark) return;
@@ -372,6 +372,9 @@ void gameLayer::touchReadyWithDelay(float delaySeconds) {
     if (!_turnEndArmed) return;
     if (_bombs.getPendingAnimations() >= 1) {
         _turnEndPending = true;
+        // The safety clock runs from here too: a countdown that never reports must not hold
+        // the turn for ever.
+        _bombs.waitForBreaks();
         return;
     }
     _turnEndArmed = false;
@@ -448,6 +451,12 @@ void gameLayer::soundPerfect() {
 
 void gameLayer::moveBlocks(float duration) {
     _gameOver = spBlockBase::moveAllBlocks(duration, getGameOverLine());
+    if (_gameOver && !_lossSaved) {
+        // Lost now, not once the game-over screen shows: a stop during the rise must not
+        // continue the game at the next start.
+        _lossSaved = true;
+        GameManager::getInstance()->handOffLostGame();
+    }
     if (duration > 0)
         runAction(
             Sequence::create(DelayTime::create(getDur(duration)), CallFunc::create([this] { moveBlocksFinish(); })));
@@ -480,18 +489,17 @@ void gameLayer::moveBlocksFinish() {
             chance->focusAnimation();
         }
     }
-    if (_gameRecord.step >= 3) resetCurGameSaveData();
-    if (_savePointMade) {
-        _savePointMade = false;
-        // A save point whose file could not be written would start a new game when chosen.
-        const std::string name = saveGameData("p_");
-        if (!name.empty()) {
-            _gameRecord.gameDataFileName = name;
-            if (!gm->updateSavePointData(_perfectStreak, _gameRecord, false)) gm->removeGameDataFile(name, -1);
+    {
+        // Off the frame: the files, then the settings naming them, then what they replace.
+        turnEndSave save;
+        if (_gameRecord.step >= 3) save.addGameFile(saveFields());
+        if (_savePointMade) {
+            _savePointMade = false;
+            const std::string name = save.addSavePoint(saveFields(), _perfectStreak, _gameRecord);
+            if (!name.empty()) _gameRecord.gameDataFileName = name;
         }
+        save.submit();
     }
-    // The replaced game file goes only once the settings on disk name its successor.
-    if (gm->saveAllData()) gameSaveFile::removeUnnamedGameFiles();
     if (gm->continuedGameFlag) {
         gm->continuedGameFlag = 0;
         useBombChance(false);
@@ -602,8 +610,9 @@ bool gameLayer::loadSavedGameData(const std::string& path, std::string* problem)
 }
 
 void gameLayer::resetCurGameSaveData() {
-    const std::string name = saveGameData("");
-    if (!name.empty()) GameManager::getInstance()->setCurGameDataFileName(name);
+    turnEndSave save;
+    save.addGameFile(saveFields());
+    save.submit();
 }
 
 // --- rows ----------------------------------------------------------------------------------------

@@ -120,11 +120,10 @@ public:
     // Reads the file at the full path into the field, then calcNewBallIdx(); true when a game
     // was restored, false with the field unchanged otherwise (gameSaveFile::loadSavedGameData).
     bool loadSavedGameData(const std::string& path, std::string* problem = nullptr);
-    // Makes a new current game file (saveGameData("")) and names it in GameManager. The file
-    // it replaces stays until the settings file naming the new one is written (the turn end
-    // then calls gameSaveFile::removeUnnamedGameFiles), so a kill at any moment leaves the
-    // settings on disk naming a complete file. When the save fails the current file and name
-    // stay.
+    // Makes a new current game file and names it in GameManager, then the settings naming it
+    // (turnEndSave, off the frame). The file it replaces stays until the settings naming the
+    // new one are on disk, so a kill at any moment leaves the settings on disk naming a
+    // complete file. When the save fails the previous file and name come back.
     void resetCurGameSaveData();
 
     void showHelpArrow();
@@ -144,6 +143,9 @@ public:
     savePointData& gameRecord() { return _gameRecord; }
     int getPerfectStreak() const { return _perfectStreak; }
     bool isGameOver() const { return _gameOver; }
+    // The turn end that lost the game handed it off (GameManager::handOffLostGame) in its
+    // save, so that no later start continues it.
+    bool isLossSaved() const { return _lossSaved; }
     bool isTurnEndArmed() const { return _turnEndArmed; }
     bool isTurnEndPending() const { return _turnEndPending; }
     // The bombs: chances, pending breaks, the explosion.
@@ -219,4 +221,5 @@ private:
     int _backPresses = 0;
     std::uint64_t _aimingPhases = 0;
     bool _resumed = false;
+    bool _lossSaved = false;
 };

@@ -4,6 +4,7 @@
 #include "_common/JsonUtil.h"
 #include "_common/PathManager.h"
 #include "_common/TimeUtil.h"
+#include "_common/saveQueue.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SafeFileWriter.h"
@@ -106,18 +107,27 @@ std::string gameSaveFile::makeSaveGameText(const Fields& fields) {
     return zipJson(buffer, false);
 }
 
+std::string gameSaveFile::newFileName(const std::string& prefix) {
+    return freeGameFileName(*GameManager::getInstance(), prefix);
+}
+
+std::string gameSaveFile::encodeGameFile(const Fields& fields) {
+    const std::string cipher = AESEncrypt(makeSaveGameText(fields), CipherKeys::getAppEncKey());
+    return cipher.empty() ? std::string() : cipher + "\n";
+}
+
 std::string gameSaveFile::saveGameData(const Fields& fields, const std::string& prefix) {
     // Quiet: the reason was logged when saving stopped.
     if (!SaveGuard::isSavingAllowed()) return "";
+    saveQueue::drain(); // a queued removal or write of the same name must not come after
     GameManager* gm = GameManager::getInstance();
     const std::string name = freeGameFileName(*gm, prefix);
     const std::string path = gm->getGameDataFullPath(name);
-    const std::string cipher = AESEncrypt(makeSaveGameText(fields), CipherKeys::getAppEncKey());
-    if (path.empty() || cipher.empty()) {
+    const std::string content = encodeGameFile(fields);
+    if (path.empty() || content.empty()) {
         QX_LOG_ERROR(kLog, "game not saved (no file name or no cipher text); the previous save stays");
         return "";
     }
-    const std::string content = cipher + "\n";
     const SafeFileWriter::Result written = SafeFileWriter::write(path, content.data(), content.size());
     if (!written) {
         // Only a failed folder fsync leaves the new file in place; nobody will name it.
@@ -138,6 +148,7 @@ enum class Saved { Ok, Absent, Damaged };
 // to problem, to be finished as "'<path>' …".
 Saved readSavedGame(const std::string& path, rapidjson::Document& doc, const rapidjson::Value*& d,
                     std::string& problem) {
+    saveQueue::drain(); // what is read is what was last saved
     // No links: the next save would replace the link, not the file it points to.
     const FileUtils::ReadResult file = FileUtils::getInstance()->readFile(path, gameSaveFile::kMaxSaveFileBytes, false);
     if (file.status == FileUtils::ReadResult::Status::Absent) return Saved::Absent;

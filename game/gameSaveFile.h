@@ -40,27 +40,31 @@ public:
     // with numbers below a hundred; a damaged or forged file must not make more).
     static constexpr int kMaxSavedBlocks = 512;
     static constexpr int kMaxSavedNumber = 1000000;
-    static constexpr float kMaxSavedCoordinate = 100000.f; // |x|, |y| and |angle|
+    static constexpr float kMaxSavedCoordinate = 100000.f; // |x| and |y|
     // Closest two saved blocks may be (centre to centre): a block's shape is at most 100
     // points across, and a real field puts its cells at least 118 points apart.
     static constexpr float kMinSavedBlockSpacing = 100.f;
 
     // The plain text of fields and the listed blocks (spBlockBase::_blockList).
     static std::string makeSaveGameText(const Fields& fields);
-    // Writes the text to a new file through qx::SafeFileWriter and returns its name. "" when
-    // nothing was saved (one error line): no file of that name is left, and every other file
-    // is untouched.
+    // A name for a new file with prefix that no file and no record has (see above).
+    static std::string newFileName(const std::string& prefix);
+    // The file content for fields and the listed blocks; "" when it cannot be encrypted.
+    static std::string encodeGameFile(const Fields& fields);
+    // Writes the text to a new file through qx::SafeFileWriter now (after what saveQueue still
+    // holds) and returns its name. "" when nothing was saved (one error line): no file of that
+    // name is left, and every other file is untouched. The turn end queues its files instead
+    // (turnEndSave).
     static std::string saveGameData(const Fields& fields, const std::string& prefix);
-    // Reads the file at the full path into fields and its blocks into container; true when a
-    // game was restored. False, with fields and container unchanged, for an empty path and
-    // (one error line) for a file that is missing, not a regular file (a link included),
-    // unreadable, empty, larger than kMaxSaveFileBytes, not decryptable into JSON (wrong key,
-    // truncated, garbage, nested past kJsonMaxDepth) or whose "D" is missing, null or not an
-    // object. With problem, a file that is present but unreadable is not logged: why goes
-    // there ("is empty", ...), to be finished as "'<path>' …"; it stays empty for a missing
-    // file. Members are read with JsonUtil's getters and their defaults (0; a missing
-    // "BallCount" gives 0 balls); the 32-bit counters are kept within 0..kMaxSavedCount, and
-    // "BallCount" within 0..GameSettings::kMaxBallCnt. Then the blocks (makeFromJsonData).
+    // Reads the file at the full path into fields and its blocks into container (after the
+    // writes saveQueue still holds); true when a game was restored. False, with fields and container unchanged, for an
+    // empty path and (one error line) for a file that is missing, not a regular file (a link included), unreadable,
+    // empty, larger than kMaxSaveFileBytes, not decryptable into JSON (wrong key, truncated, garbage, nested past
+    // kJsonMaxDepth) or whose "D" is missing, null or not an object. With problem, a file that is present but
+    // unreadable is not logged: why goes there ("is empty", ...), to be finished as "'<path>' …"; it stays empty for a
+    // missing file. Members are read with JsonUtil's getters and their defaults (0; a missing "BallCount" gives 0
+    // balls); the 32-bit counters are kept within 0..kMaxSavedCount, and "BallCount" within
+    // 0..GameSettings::kMaxBallCnt. Then the blocks (makeFromJsonData).
     static bool loadSavedGameData(const std::string& path, Fields& fields, qx::Node* container,
                                   std::string* problem = nullptr);
     // Once the settings on disk match GameManager's: deletes every current-game file of the
@@ -80,9 +84,10 @@ public:
                                                rapidjson::CrtAllocator, 0>;
     // Writes the member "blocks" into the open object of writer: an array with one object per
     // listed block, in list order, members "type", "num", "maxvalue", "RotateDir" (integers),
-    // "posx", "posy" (the target position) and "angle" (the node's rotation in degrees) in
-    // this order. The three floating-point members are written in the form of C's "%g" (six
-    // significant digits, so 320.0 is 320); a value that is not finite is written as 0.
+    // "posx", "posy" (the target position) and "angle" (the node's rotation in degrees, taken
+    // within -180..180: the same turn) in this order. The three floating-point members are
+    // written in the form of C's "%g" (six significant digits, so 320.0 is 320); a value that
+    // is not finite is written as 0.
     static void writeJsonData(JsonWriter& writer);
     // Rebuilds the blocks of the member "blocks" of value and adds them to container at z 100
     // in file order, so _blockList gets the saved order back. Nothing when value is not an
@@ -91,7 +96,8 @@ public:
     // integers, "posx", "posy", "angle" (0) as numbers; kind 2 box, 3 triangle, 4 more ball
     // (its number is always 1), 5 diamond, 6 bomb, any other kind a circle. Values a field
     // cannot hold are brought into range: the number to 1..kMaxSavedNumber, the max value to
-    // at most kMaxSavedNumber, coordinates and angle to +-kMaxSavedCoordinate. At most
+    // at most kMaxSavedNumber, coordinates to +-kMaxSavedCoordinate; the angle is taken within
+    // -180..180 degrees (the same turn), one that is not a number as 0. At most
     // kMaxSavedBlocks are made; an entry closer than kMinSavedBlockSpacing to a block already
     // made overlaps it and is skipped. One error line per call when something was skipped or
     // changed. Returns the number of blocks made.

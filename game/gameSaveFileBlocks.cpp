@@ -40,6 +40,17 @@ float savedCoordinate(const rapidjson::Value& entry, const char* name, bool& cha
     changed = true;
     return v > 0 ? float(limit) : -float(limit);
 }
+
+// A turning block's angle grows by 50 degrees a second for as long as it stands: the turn it
+// stands at is kept (within one full turn either way) however long it turned, and its text
+// keeps six digits of that.
+double wrappedDegrees(double degrees) { return std::isfinite(degrees) ? std::remainder(degrees, 360.0) : 0.0; }
+
+float savedAngle(const rapidjson::Value& entry, bool& changed) {
+    const double v = getJsonDoubleValue(entry, "angle", 0.0);
+    if (!std::isfinite(v)) changed = true;
+    return float(wrappedDegrees(v));
+}
 } // namespace
 
 void gameSaveFile::writeJsonData(JsonWriter& writer) {
@@ -60,7 +71,7 @@ void gameSaveFile::writeJsonData(JsonWriter& writer) {
         writer.Key("posy");
         writeShortNumber(writer, block->getTargetPosition().y);
         writer.Key("angle");
-        writeShortNumber(writer, block->getRotation());
+        writeShortNumber(writer, float(wrappedDegrees(block->getRotation())));
         writer.EndObject();
     }
     writer.EndArray();
@@ -90,7 +101,7 @@ int gameSaveFile::makeFromJsonData(const rapidjson::Value& value, Node* containe
         const int rotateDir = getJsonInt32Value(entry, "RotateDir", 0);
         const float x = savedCoordinate(entry, "posx", fixed);
         const float y = savedCoordinate(entry, "posy", fixed);
-        const float angle = savedCoordinate(entry, "angle", fixed);
+        const float angle = savedAngle(entry, fixed);
         const Vec2 at(x, y);
         // Stacked blocks never come from a real field and make every physics step slow.
         const bool overlaps = std::any_of(taken.begin(), taken.end(),

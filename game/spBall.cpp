@@ -1,6 +1,5 @@
 #include "game/spBall.h"
 #include "_common/SoundManager.h"
-#include "_common/StrUtil.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/MoveBy.h"
@@ -13,6 +12,8 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "game/SoundIds.h"
 #include "game/fieldEvents.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/skinManager.h"
 #include "game/physicsManager.h"
 #include "game/spMoveTrace.h"
 #include "game/ui/speedLabel.h"
@@ -26,9 +27,10 @@ constexpr float kTraceSeconds = 0.18f;
 constexpr float kBodyRadiusPerScale = 50.f;
 constexpr float kWaveStep = 15.f;
 constexpr float kWaveSeconds = 0.3f;
+// The push of a ball that makes no progress: down, and half as much towards the middle.
+constexpr float kNudgeSideways = 0.5f;
+constexpr std::uint8_t kDroppedOpacity = 128;
 
-// The selected skin until the skin list exists: skin 0.
-std::string skinImageName(int index) { return StrUtil::format("ball%03d", index < 0 ? 0 : index); }
 } // namespace
 
 spBall* spBall::create(int skinIndex, bool counted) { return createWith<spBall>(skinIndex, counted); }
@@ -38,7 +40,7 @@ bool spBall::init(int skinIndex, bool counted) {
     // Listed before the picture is loaded: the destructor unlists it whatever happens.
     if (counted) _ballList.push_back(this);
     if (!Sprite::init()) return false;
-    const std::string name = skinImageName(skinIndex);
+    const std::string name = skinManager::getInstance()->getSkinImageName(skinIndex);
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
     if (!frame) {
         QX_LOG_ERROR("game", "no ball skin frame '%s'", name.c_str());
@@ -92,8 +94,9 @@ void spBall::makePhysicsBody() {
     body->setVelocityLimit(kSpeedLimit);
     body->setAngularVelocityLimit(kAngularSpeedLimit);
     body->setCategoryBitmask(physicsManager::kCategoryBall);
-    body->setCollisionBitmask(physicsManager::kMaskMoving);
-    body->setContactTestBitmask(physicsManager::kMaskMoving);
+    // A dropped ball meets only the walls, and reports nothing: it can fall out from anywhere.
+    body->setCollisionBitmask(_dropped ? physicsManager::kCategoryWall : physicsManager::kMaskMoving);
+    body->setContactTestBitmask(_dropped ? 0 : physicsManager::kMaskMoving);
     setPhysicsBody(body);
     scheduleUpdate();
 }
@@ -121,9 +124,41 @@ void spBall::update(float dt) {
         return;
     }
     if (_trace) _trace->updateUI(dt);
+    if (getPhysicsBody() && !_dropped) watchProgress(dt);
+}
+
+void spBall::watchProgress(float dt) {
+    const float y = getPositionY();
+    if (!_watching || y < _lowestY - kProgressDrop) {
+        _watching = true;
+        _lowestY = y;
+        _stillSeconds = 0;
+        return;
+    }
+    _stillSeconds += dt;
+    if (_stillSeconds < speedLabel::getDur(kStillSeconds)) return;
+    _stillSeconds = 0;
+    if (_nudged) {
+        drop();
+        return;
+    }
+    _nudged = true;
+    const float middle = GameManager::getInstance()->getWinSize().width / 2;
+    const float side = getPositionX() < middle ? kNudgeSideways : -kNudgeSideways;
+    if (PhysicsBody* body = getPhysicsBody()) body->setVelocity(Vec2(side, -1).normalized() * kMinSpeedAfterHit);
+}
+
+void spBall::drop() {
+    _dropped = true;
+    // A new body: the old one's contacts (what it rests on) would go on holding it.
+    makePhysicsBody();
+    if (PhysicsBody* body = getPhysicsBody()) body->setVelocity(Vec2(0, -kMinSpeedAfterHit));
+    setOpacity(kDroppedOpacity);
 }
 
 void spBall::resetVelocityByCollision() {
+    _stillSeconds = 0;
+    _nudged = false;
     PhysicsBody* body = getPhysicsBody();
     if (!body) return;
     const Vec2 v = body->getVelocity();

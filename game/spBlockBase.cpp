@@ -4,7 +4,6 @@
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/FadeOut.h"
 #include "engine/actions/FadeTo.h"
-#include "engine/actions/MoveBy.h"
 #include "engine/actions/MoveTo.h"
 #include "engine/actions/RemoveSelf.h"
 #include "engine/actions/RepeatForever.h"
@@ -119,6 +118,10 @@ void spBlockBase::showNumber() {
 }
 
 bool spBlockBase::collision(spBall* ball) {
+    // A bombed block counts down on its own and reports its end once: a ball that still
+    // touches it in the step of the explosion (its body leaves the world after the step)
+    // must not break it past the countdown.
+    if (_countingDown) return false;
     RefPtr<Node> keep(this); // a break removes the block from the scene
     if (ball) ball->resetVelocityByCollision();
     stopActionByTag(kTagBump);
@@ -140,9 +143,12 @@ bool spBlockBase::collision(spBall* ball) {
         _shape->runAction(Sequence::create(TintTo::create(0, Color3B::white()), DelayTime::create(getDur(0.1f)),
                                            TintTo::create(0, GameManager::getNumberColor(_number))));
     }
-    Action* bump = Spawn::create(
-        Sequence::create(MoveBy::create(getDur(0.05f), push), MoveTo::create(getDur(0.05f), _targetPosition)),
-        Sequence::create(ScaleTo::create(getDur(0.1f), 1.2f), ScaleTo::create(getDur(0.1f), 1.0f)));
+    // Out to one push beyond the target, not one push beyond wherever an earlier bump left the
+    // block: quick hits would walk it off its row, and its way back would run over balls.
+    Action* bump =
+        Spawn::create(Sequence::create(MoveTo::create(getDur(0.05f), _targetPosition + push),
+                                       MoveTo::create(getDur(0.05f), _targetPosition)),
+                      Sequence::create(ScaleTo::create(getDur(0.1f), 1.2f), ScaleTo::create(getDur(0.1f), 1.0f)));
     bump->setTag(kTagBump);
     runAction(bump);
     return true;
@@ -389,6 +395,7 @@ int spBlockBase::bombFire(const Vec2& position, float radius) {
 }
 
 int spBlockBase::breakForce() {
+    _countingDown = true;
     const int n = _number;
     int s = _pointsPerHit;
     removeFromBlockList();
@@ -414,13 +421,14 @@ int spBlockBase::breakForce() {
 }
 
 void spBlockBase::showContinueBreak() {
-    const int before = _number;
-    --_number;
-    if (before < 1) return;
-    if (_number < 1) {
+    // The last tick breaks the block and reports the end of the countdown, however few were
+    // left.
+    if (_number <= 1) {
+        _number = 0;
         showBreakAnimation(true);
         return;
     }
+    --_number;
     showTouchAnimation();
     runAction(
         Sequence::create(DelayTime::create(_countdownInterval), CallFunc::create([this] { showContinueBreak(); })));

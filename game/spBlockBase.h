@@ -83,9 +83,11 @@ public:
     bool showLastBlockAnimation();
     void showBlockShakeAnimation();
     // The bomb countdown: unlists the block and counts its number down; returns the number
-    // it had.
+    // it had. From here on ball hits do nothing, and the break at the end of the countdown
+    // reports to the field's decWaitAnimation exactly once.
     int breakForce();
     void showContinueBreak();
+    bool isCountingDown() const { return _countingDown; }
 
     TTYPE getType() const { return _type; }
     bool isNumbered() const { return _type >= TYPE_CIRCLE && _type <= TYPE_TRIANGLE; }
@@ -130,6 +132,7 @@ protected:
     float _countdownInterval = 0.15f;
     int _pointsPerHit = 1;
     bool _inDangerRow = false;
+    bool _countingDown = false;
     qx::PhysicsBody* _body = nullptr; // attached to this node (the node retains it)
     // The running hit rings, oldest start first (a finished one takes itself out).
     std::shared_ptr<std::vector<qx::RefPtr<qx::Node>>> _hitEdges;

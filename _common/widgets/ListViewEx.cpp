@@ -274,7 +274,7 @@ void ListViewEx::onTouchEnded(Touch* touch) {
     if (!_tapAllowed || !_delegate) return;
     if (ListViewExCell* cell = cellAtContentPoint(_container->convertToNodeSpace(touch->getLocation()))) {
         RefPtr<ListViewExCell> keepCell(cell);
-        _delegate->tableCellTouched(this, cell);
+        _delegate->tableCellTouchedAt(this, cell, cell->convertToNodeSpace(touch->getLocation()));
     }
 }
 

@@ -55,6 +55,11 @@ class ListViewExDelegate {
 public:
     virtual ~ListViewExDelegate() = default;
     virtual void tableCellTouched(ListViewEx* view, ListViewExCell* cell) = 0;
+    // The same tap with the point where the touch ended, in the row's own coordinates (for
+    // rows that hold several targets). By default it calls tableCellTouched.
+    virtual void tableCellTouchedAt(ListViewEx* view, ListViewExCell* cell, const qx::Vec2& pointInCell) {
+        tableCellTouched(view, cell);
+    }
     // After every change of the scroll offset.
     virtual void scrollViewDidScroll(ListViewEx* view) {}
 };

@@ -28,6 +28,11 @@ PhysicsShape::PhysicsShape(Kind kind, cpShape* shape, const PhysicsMaterial& mat
 
 PhysicsShape::~PhysicsShape() { cpShapeFree(_shape); }
 
+float PhysicsShape::distanceTo(const Vec2& point) const {
+    cpPointQueryInfo info;
+    return float(cpShapePointQuery(_shape, cpv(point), &info));
+}
+
 PhysicsShape* PhysicsShape::finish(PhysicsShape* shape) {
     if (shape->_kind == Kind::Circle || shape->_kind == Kind::Segment) {
         shape->_innerRadius = shape->_radius;

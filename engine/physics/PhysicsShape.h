@@ -66,6 +66,10 @@ public:
     float getInnerRadius() const { return _innerRadius; }
     // Box and polygon: the hull; segment: the two ends; circle: empty.
     const std::vector<Vec2>& getPoints() const { return _points; }
+    // Signed distance in points from point (the scene's space) to the shape where the world
+    // last placed it: negative inside, 0 on the outline. Meaningful while the shape's body is
+    // in a world.
+    float distanceTo(const Vec2& point) const;
 
     void setCategoryBitmask(std::uint32_t mask);
     std::uint32_t getCategoryBitmask() const { return _category; }

@@ -3,6 +3,7 @@
 #include "_common/PlatformManager.h"
 #include "_common/SoundManager.h"
 #include "_common/appCustomizeInfo.h"
+#include "_common/saveQueue.h"
 #include "engine/core/Engine.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/scene/Scene.h"
@@ -25,6 +26,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::applicationDidEnterBackground() {
+    // The phone may end the process in the background without a word: the queued saves land.
+    saveQueue::drain();
     appHooks().onApplicationDidEnterBackground();
     Engine::getInstance()->stopAnimation();
     SoundManager::getInstance()->pause();

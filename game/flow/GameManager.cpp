@@ -4,6 +4,7 @@
 #include "_common/StrUtil.h"
 #include "_common/_adsManager.h"
 #include "_common/online/pelrikCommonSvrMgr.h"
+#include "_common/saveQueue.h"
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/core/View.h"
@@ -62,6 +63,7 @@ bool GameManager::init() {
 void GameManager::refreshWinSize() { _winSize = qx::Engine::getInstance()->getView()->getVisibleSize(); }
 
 void GameManager::resetForTesting() {
+    saveQueue::drain(); // nothing of the test before lands in the next one's folder
     _parentLayer = nullptr;
     _curOverlay = nullptr;
     _curScene = SCENE_NONE;
@@ -258,9 +260,15 @@ bool GameManager::showFullAds(bool counted) {
 }
 
 bool GameManager::saveAllData() {
-    const bool saved = privateInfo().save(); // a failure is logged by the writer; the old file stays whole
+    const bool queued = privateInfo().queueSave(); // a failure is reported when the writer meets it
     sendAnalytics();
-    return saved;
+    return queued;
+}
+
+void GameManager::handOffLostGame() {
+    setContinueGameDataFileName(getCurGameDataFileName());
+    setCurGameDataFileName("");
+    saveAllData();
 }
 
 int GameManager::getAnalyticsBucket(std::uint64_t n) {

@@ -65,9 +65,14 @@ public:
     std::uint8_t bestChangedFlag = 0;   // a best value changed during the turn
 
     // --- settings: the persisted fields, save points and file paths are GameSettings' ------
-    // Saves privateinfo.dat (privateInfo::save), then sendAnalytics. False when the file was
-    // not written: the failure is logged once and the previous file stays whole.
+    // Queues the save of privateinfo.dat with the settings of this moment
+    // (privateInfo::queueSave), then sendAnalytics. False when nothing was queued (saving is
+    // stopped). A write that fails is reported once per cause and leaves the previous file
+    // whole.
     bool saveAllData();
+    // The lost game's save file becomes the continue file and no game is current any more
+    // (the next start shows the menu, and a continue offer loads that file); saveAllData.
+    void handOffLostGame();
 
     // --- colours and fonts -------------------------------------------------------------
     // The colour of a block number: a wheel of 30 colours, by number modulo 30 (non-negative

@@ -2,8 +2,10 @@
 #include "_common/JsonUtil.h"
 #include "_common/PathManager.h"
 #include "_common/infoFileCodec.h"
+#include "_common/saveQueue.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "game/flow/skinManager.h"
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -86,6 +88,7 @@ void GameSettings::resetSettingsToDefaults() {
     _maxParticleCnt = kMaxParticleCnt;
     _loadedLanguage = "auto";
     _resolvedLanguage = "en";
+    skinManager::getInstance()->resetToStart();
 }
 
 void GameSettings::writeJsonData(Writer& writer) const {
@@ -139,6 +142,7 @@ void GameSettings::writeJsonData(Writer& writer) const {
         writer.EndObject();
     }
     writer.EndArray();
+    skinManager::getInstance()->writeJsonData(writer);
     writer.EndObject();
 }
 
@@ -180,6 +184,7 @@ void GameSettings::resetLoadedJsonData(const rapidjson::Value* value) {
     }
     // After the slots are read, so that a file that a slot still names is kept.
     removeGameDataFile(_continueGameDataFileName, -1);
+    skinManager::getInstance()->readJsonData(v);
 }
 
 std::string GameSettings::getGameDataFullPath(const std::string& fileName) const {
@@ -293,9 +298,21 @@ void GameSettings::deleteUnusedGameFile(const std::string& fileName, int ignoreS
     deleteGameFile(fileName);
 }
 
-void GameSettings::deleteGameFile(const std::string& fileName) const {
+std::vector<std::string>* GameSettings::collectRemovals(std::vector<std::string>* sink) {
+    std::swap(sink, _removalSink);
+    return sink;
+}
+
+void GameSettings::deleteGameFile(const std::string& fileName) {
     const std::string path = getGameDataFullPath(fileName);
     if (path.empty()) return;
+    if (_removalSink) {
+        // Absent too: its write may still be queued. The writer removes regular files only.
+        const qx::FileUtils::Kind kind = qx::FileUtils::inspect(path).kind;
+        if (kind == qx::FileUtils::Kind::Regular || kind == qx::FileUtils::Kind::Absent) _removalSink->push_back(path);
+        return;
+    }
+    saveQueue::drain(); // a queued write of the file would bring it back
     // Regular files only, never while saving is stopped; a failure is said once per cause.
     if (qx::FileUtils::inspect(path).kind == qx::FileUtils::Kind::Regular)
         qx::FileUtils::getInstance()->removeFile(path);

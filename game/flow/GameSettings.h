@@ -21,6 +21,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <string>
+#include <vector>
 
 class GameSettings {
 public:
@@ -34,7 +35,8 @@ public:
     // volley costs a launch interval and its physics.
     static constexpr int kMaxBallCnt = 1000;
 
-    // Every field back to its default (the state of a fresh installation). Touches no file.
+    // Every field back to its default (the state of a fresh installation), the skin catalogue
+    // too. Touches no file.
     void resetSettingsToDefaults();
 
     // --- JSON form ----------------------------------------------------------------------
@@ -43,7 +45,8 @@ public:
     // "curGameDataFileName", "continueGameDataFileName", "FirstHelpClose",
     // "GameContinueMode" (0/1), "lang", "RewardViewCnt", "savePointIdx", "ConGameCenter"
     // (0/1), "MaxParticleCnt", "savepoint" (three objects: "step", "score", "perfect",
-    // "ballCnt", "gameDataFileName"), in this order. "lang" is the selected language, or the
+    // "ballCnt", "gameDataFileName"), then the skin catalogue's "skinNo" and "skin"
+    // (skinManager::writeJsonData), in this order. "lang" is the selected language, or the
     // loaded setting while none was selected (so a save before the start-up hook keeps it).
     void writeJsonData(Writer& writer) const;
     // Replaces the fields by the members of value; a missing or wrong-kind member gives the
@@ -55,7 +58,8 @@ public:
     // deleted (the continue offer does not survive a restart; the name stays). Values the
     // game cannot run with read as the default: "InitBallCnt" outside 1..kMaxBallCnt, "Speed" outside
     // 1.0..2.0, "savePointIdx" outside -1..2, a file name holding '/' or being "." or ".."
-    // (one error line; such a name would reach outside the documents folder).
+    // (one error line; such a name would reach outside the documents folder). Last, the skin
+    // catalogue reads its keys (skinManager::readJsonData).
     void resetLoadedJsonData(const rapidjson::Value* value);
 
     // --- fields -----------------------------------------------------------------------------
@@ -142,6 +146,14 @@ public:
     int getSavePointDataCnt(std::array<savePointData, kSavePointCount>& out) const;
     // Tests: puts a record straight into a slot.
     void setSavePointForTesting(int slot, const savePointData& record);
+    // The three slots (a save that failed puts back what was there before it).
+    const std::array<savePointData, kSavePointCount>& getSavePoints() const { return _savePoints; }
+    void setSavePoints(const std::array<savePointData, kSavePointCount>& slots) { _savePoints = slots; }
+
+    // While sink is set, a game file these rules delete is not removed: its full path goes to
+    // sink, for a save that removes it behind the settings that stop naming it. Otherwise the
+    // file goes at once, after the writes saveQueue still holds. Returns the previous sink.
+    std::vector<std::string>* collectRemovals(std::vector<std::string>* sink);
 
 protected:
     GameSettings() = default;
@@ -153,7 +165,7 @@ private:
     // Deletes the game file unless a slot other than ignoreSlot, the current game or keep
     // still names it.
     void deleteUnusedGameFile(const std::string& fileName, int ignoreSlot, const std::string& keep = {});
-    void deleteGameFile(const std::string& fileName) const;
+    void deleteGameFile(const std::string& fileName);
 
     pelrikSecureType<std::int32_t> _initBallCnt{1};
     pelrikSecureDouble _playSpeed{1.0};
@@ -168,6 +180,7 @@ private:
     pelrikSecureType<std::int32_t> _maxParticleCnt{kMaxParticleCnt};
     std::string _loadedLanguage = "auto";
     std::string _resolvedLanguage = "en";
+    std::vector<std::string>* _removalSink = nullptr; // not owned
 };
 
 // The settings that privateinfo.dat holds: GameManager's (defined in GameManager.cpp; a

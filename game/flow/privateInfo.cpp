@@ -3,6 +3,7 @@
 #include "_common/JsonUtil.h"
 #include "_common/PathManager.h"
 #include "_common/infoFileCodec.h"
+#include "_common/saveQueue.h"
 #include "engine/base/Log.h"
 #include "engine/platform/SaveGuard.h"
 #include "game/flow/GameSettings.h"
@@ -62,9 +63,38 @@ void privateInfo::load() {
 }
 
 bool privateInfo::save() {
+    saveQueue::drain(); // an older queued copy must not land after this one
     const GameSettings& settings = persistedGameSettings();
     return infoFile::write(getFilePath(), [&settings](infoFile::Writer& writer) { settings.writeJsonData(writer); });
 }
+
+std::string privateInfo::encode() {
+    const GameSettings& settings = persistedGameSettings();
+    return infoFile::encode([&settings](infoFile::Writer& writer) { settings.writeJsonData(writer); });
+}
+
+namespace {
+std::uint64_t g_queuedSaves = 0;
+}
+
+bool privateInfo::addSaveTo(qx::AsyncFileWriter::Batch& batch) {
+    // Quiet: the reason was logged when saving stopped.
+    if (!qx::SaveGuard::isSavingAllowed()) return false;
+    std::string content = encode();
+    if (content.empty()) return false;
+    batch.write(getFilePath(), std::move(content));
+    ++g_queuedSaves;
+    return true;
+}
+
+bool privateInfo::queueSave() {
+    qx::AsyncFileWriter::Batch batch;
+    if (!addSaveTo(batch)) return false;
+    saveQueue::submit(std::move(batch));
+    return true;
+}
+
+std::uint64_t privateInfo::queuedSaves() { return g_queuedSaves; }
 
 bool privateInfo::resetData(const std::string& text, bool saveAfter) {
     if (text.empty()) return true;

@@ -11,6 +11,8 @@
 // instance acts on the same file and settings (persistedGameSettings(), GameManager's).
 // Constructing one does not load the file. Main thread.
 #include "_common/online/gameInfoRecord.h"
+#include "engine/platform/AsyncFileWriter.h"
+#include <cstdint>
 #include <string>
 
 class privateInfo final : public gameInfoRecord {
@@ -24,9 +26,20 @@ public:
     // them too, and stops saving (qx::SaveGuard: one error line naming the file), so that it
     // is never overwritten with other settings and no game file it names is deleted.
     void load() override;
-    // Writes the current settings. False when the file could not be written (one error line;
-    // the previous file is then untouched).
+    // Writes the current settings now, behind whatever saveQueue still holds. False when the
+    // file could not be written (one error line; the previous file is then untouched).
     bool save() override;
+    // The file content of the current settings ("" when they cannot be encoded).
+    static std::string encode();
+    // Queues the write of the current settings (the bytes of this moment) on saveQueue; a
+    // failure is reported when it happens (qx::SaveGuard::reportFailure). False when nothing
+    // was queued: saving is stopped, or the settings cannot be encoded.
+    bool queueSave();
+    // Adds the write of the current settings to batch; false as queueSave.
+    static bool addSaveTo(qx::AsyncFileWriter::Batch& batch);
+    // Settings writes queued so far (queueSave and addSaveTo), for a report that must know
+    // whether a later write supersedes its own.
+    static std::uint64_t queuedSaves();
     // Takes the settings from text, a JSON document {"D": settings}: "" changes nothing
     // (true); text that is not JSON changes nothing (false, one error line); a "D" that is not
     // null replaces the settings (GameSettings::resetLoadedJsonData) — one that is neither null

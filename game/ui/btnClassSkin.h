@@ -1,5 +1,6 @@
 #pragma once
-// The skins button: a ball of the current skin waving on the button; opens the skin list.
+// The skins button: a ball of the current skin waving on the button, and the jumping new mark
+// while some closed skin can be bought with the jewels the player has; opens the skin list.
 #include "game/ui/btnClassRound.h"
 
 class btnClassSkin : public btnClassRound {

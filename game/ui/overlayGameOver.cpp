@@ -84,18 +84,18 @@ spriteButton* roundButton(const Color3B& colour) {
 bool overlayGameOver::init() {
     if (!baseOverlay::init()) return false;
     GameManager* gm = GameManager::getInstance();
-    // The lost game's save file becomes the continue file; the next start shows the menu.
-    gm->setContinueGameDataFileName(gm->getCurGameDataFileName());
-    gm->setCurGameDataFileName("");
-    gm->saveAllData();
+    // The lost game's save file becomes the continue file; the next start shows the menu. The
+    // turn end that lost the game has done so already, in the save of that turn.
+    const gameLayer* lost = gm->getGameLayer();
+    if (!lost || !lost->isLossSaved()) gm->handOffLostGame();
 
     const Size win = gm->getWinSize();
     addChild(ColorLayer::create(Color4B(22, 22, 22, 128), win.width, win.height), 0);
 
     std::uint64_t score = 0, perfect = 0;
-    if (const gameLayer* field = gm->getGameLayer()) {
-        score = field->getGameRecord().score;
-        perfect = field->getGameRecord().perfect;
+    if (lost) {
+        score = lost->getGameRecord().score;
+        perfect = lost->getGameRecord().perfect;
     }
     buildPanel(score, perfect);
     gm->showFullAds(false);

@@ -23,6 +23,7 @@ class uiFontLabel;
 class overlayGameOver : public baseOverlay {
 public:
     static constexpr float kOfferSeconds = 5.0f;
+    // Taps are taken from this long after the screen was built (seconds, not play-speed scaled).
     static constexpr float kReadySeconds = 0.6f;
 
     static overlayGameOver* create() { return createWith<overlayGameOver>(); }

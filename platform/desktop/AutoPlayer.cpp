@@ -58,7 +58,7 @@ int kindRank(int kind) {
 }
 } // namespace
 
-AutoPlayer::AutoPlayer(Options options) : _options(options) {}
+AutoPlayer::AutoPlayer(Options options) : _options(options), _aimRandom(options.seed) {}
 
 AutoPlayer::~AutoPlayer() {
     if (_started) Engine::getInstance()->getScheduler()->unscheduleUpdate(this);
@@ -177,6 +177,11 @@ bool AutoPlayer::shouldDropBomb(const gameLayer& field) {
     return false;
 }
 
+float AutoPlayer::randomAngle() {
+    std::uniform_real_distribution<float> spread(91.f, 269.f);
+    return spread(_aimRandom);
+}
+
 void AutoPlayer::queueTouch(int kind, const Vec2& design) {
     Engine* engine = Engine::getInstance();
     const Vec2 window = engine->getView()->designToWindow(design);
@@ -192,16 +197,21 @@ void AutoPlayer::update() {
     if (_finished) return;
     GameManager* gm = GameManager::getInstance();
     gameLayer* field = gm->getGameLayer();
+    const double now = Engine::getInstance()->getTotalTime();
     if (field != _field) {
         // A new play field (or none): nothing of the old one is counted further.
         _field = field;
         _turnInFlight = false;
         _wasAiming = false;
         _phase = Phase::Watching;
+        _watch.turnDropped();
+        if (field) ++_games;
     }
+    _watch.look(field, now);
     // A turn ends with the next aiming phase or with the game.
     if (field && _turnInFlight && (field->getAimingPhases() > _phasesAtShot || field->isGameOver())) {
         _turnInFlight = false;
+        _watch.turnEnded(now);
         ++_turns;
         if (_options.turns && _turns >= *_options.turns) {
             finish();
@@ -213,6 +223,7 @@ void AutoPlayer::update() {
     if (field && _wasAiming && !aiming && !_turnInFlight && !field->isGameOver()) {
         _turnInFlight = true;
         _phasesAtShot = field->getAimingPhases();
+        _watch.turnBegan(now);
     }
     _wasAiming = aiming;
     if (field && field->isGameOver() && gm->getCurScene() == SCENE_GAMEOVER && _options.turns) {
@@ -262,7 +273,7 @@ void AutoPlayer::update() {
             _waitFrames = kBombLandingFrames;
             return;
         }
-        _aim = aimPointFor(*field, chooseAngle(*field));
+        _aim = aimPointFor(*field, _options.randomAim ? randomAngle() : chooseAngle(*field));
         // Down straight below the launch point, where no button is, then drag to the aim: a
         // touch that begins on a HUD button (the speed switch) would press it instead.
         queueTouch(Began, field->getLaunchPoint() + Vec2(0, -kAimDistance));
@@ -299,16 +310,21 @@ std::string AutoPlayer::summaryLine() const {
         record = field->getGameRecord();
         gameOver = field->isGameOver();
     }
+    const double now = Engine::getInstance()->getTotalTime();
     const double seconds =
         _started ? std::chrono::duration<double>(std::chrono::steady_clock::now() - _startTime).count() : 0.0;
     return StrUtil::format(
         "{\"turns\":%llu,\"step\":%llu,\"score\":%llu,\"best\":%llu,\"balls\":%d,\"perfect\":%llu,\"jewels\":%llu,"
-        "\"gameover\":%s,\"resumed\":%s,\"frames\":%llu,\"seconds\":%.3f}",
+        "\"gameover\":%s,\"resumed\":%s,\"frames\":%llu,\"seconds\":%.3f,\"speed\":%.1f,\"games\":%llu,"
+        "\"longest\":%.3f,\"slow\":%llu,\"escaped\":%llu,\"inside\":%llu,\"offrow\":%.1f,\"dropped\":%llu}",
         (unsigned long long)_turns, (unsigned long long)record.step, (unsigned long long)record.score,
         (unsigned long long)gm->getHighScore(), int(record.ballCnt), (unsigned long long)record.perfect,
         (unsigned long long)gm->getJewelCnt(), gameOver ? "true" : "false",
         field && field->isResumed() ? "true" : "false", (unsigned long long)Engine::getInstance()->getFrameCount(),
-        seconds);
+        seconds, gm->getPlaySpeed(), (unsigned long long)_games, _watch.longestTurnSeconds(now),
+        (unsigned long long)_watch.slowTurns(now), (unsigned long long)_watch.escapedBalls(),
+        (unsigned long long)_watch.insideFrames(), double(_watch.largestOffRow()),
+        (unsigned long long)_watch.droppedBalls());
 }
 
 void AutoPlayer::printSummary() {

@@ -8,9 +8,10 @@
 //                     left, taps the bomb-chance button first; then tries the candidate angles
 //                     (96..264 degrees in steps of 4, clockwise from straight up) and aims with
 //                     the chosen one: touch down below the launch point, drag, release
-//   game over         without a turn limit, taps beside the buttons to go on to the menu;
-//                     with stopAtGameOver it stops acting for good there (only counts), and
-//                     leaves the screen to a person or an input script
+//   game over         without a turn limit, taps beside the buttons to go on (the screen
+//                     leaves for the main menu, where the next tap starts a new game): game
+//                     after game; with stopAtGameOver it stops acting for good at the first
+//                     game-over screen (it only counts) and leaves it to a person or a script
 // The aiming rule: for every candidate the ball's flight is predicted (gravity, bounces off
 // the walls) up to the first block it would touch, and the best first block wins:
 //   1. a bomb item at the top row of blocks (a dropped bomb clears the dangerous rows);
@@ -18,7 +19,9 @@
 //   3. a numbered block: the highest on the field (nearest the game-over line), then the
 //      bigger number, then the hit nearest the block's top (the ball bounces back onto it);
 //   4. any other item (more ball, diamond, bomb, in this order);
-// ties keep the candidate nearest straight down.
+// ties keep the candidate nearest straight down. With random aim the player takes an angle
+// from 91 to 269 degrees at random instead (its own generator, seeded with the run's seed, so
+// the game's random source sees the same draws as with any other player).
 //
 // A turn counts as played from the release until the next aiming phase (or game over). With
 // a limit, the player ends the engine after that many turns or at game over, whichever comes
@@ -26,11 +29,15 @@
 // aiming phase of a play field (a new game after its first rise, a continued game at once),
 // so the summary shows the state the game starts or continues with. A play field that
 // continues a saved game is played like any other, from its first aiming phase. The player
-// draws no random numbers, so a seeded run repeats exactly. Main thread only.
+// draws no numbers from the game's random source, so a seeded run repeats exactly. Every frame
+// it also looks at the field for the health figures of the summary (PlayWatch). Main thread
+// only.
 #include "engine/base/Types.h"
+#include "platform/desktop/PlayWatch.h"
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,6 +50,8 @@ public:
     struct Options {
         bool play = true;                   // false: only count turns (a person plays)
         std::optional<std::uint64_t> turns; // quit after this many turns (0: at the first aiming)
+        bool randomAim = false;             // aim at random angles instead of by the rule
+        std::uint64_t seed = 0;             // of the random aim
         bool stopAtGameOver = false;        // stop playing at the first game-over screen
     };
     // What a candidate's flight meets first.
@@ -71,8 +80,14 @@ public:
     // Stopped acting at a game-over screen (stopAtGameOver).
     bool isStopped() const { return _stopped; }
     std::uint64_t turnsPlayed() const { return _turns; }
+    // Play fields seen: games started or continued in this run.
+    std::uint64_t gamesPlayed() const { return _games; }
+    const PlayWatch& getWatch() const { return _watch; }
     // {"turns":…,"step":…,"score":…,"best":…,"balls":…,"perfect":…,"jewels":…,"gameover":…,
-    //  "resumed":…,"frames":…,"seconds":…}
+    //  "resumed":…,"frames":…,"seconds":…,"speed":…,"games":…,"longest":…,"slow":…,
+    //  "escaped":…,"inside":…,"offrow":…,"dropped":…}: the game's state, then the play speed,
+    // the games of the run and the figures of PlayWatch (longest in game seconds, offrow in
+    // points).
     std::string summaryLine() const;
     // Writes the summary line to stdout, once (later calls do nothing).
     void printSummary();
@@ -92,6 +107,7 @@ private:
     enum class Phase { Watching, Pressed, Dragged, Released };
     void finish();
     void queueTouch(int kind, const Vec2& design);
+    float randomAngle();
 
     Options _options;
     Phase _phase = Phase::Watching;
@@ -102,12 +118,15 @@ private:
     bool _turnInFlight = false;
     bool _wasAiming = false;
     std::uint64_t _turns = 0;
+    std::uint64_t _games = 0;
     int _waitFrames = 0;
     bool _finished = false;
     bool _stopped = false;
     bool _printed = false;
     bool _started = false;
     std::chrono::steady_clock::time_point _startTime;
+    PlayWatch _watch;
+    std::mt19937_64 _aimRandom;
 };
 
 } // namespace qx::desktop

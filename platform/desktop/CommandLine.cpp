@@ -115,6 +115,11 @@ const std::vector<Option>& optionTable() {
              o.autoplay = true;
              return std::string();
          }},
+        {"--random-aim", "", "with --autoplay: the player aims at random angles (seeded by --seed)",
+         [](DesktopOptions& o, const std::string&) {
+             o.randomAim = true;
+             return std::string();
+         }},
         {"--turns", "N", "quit after N turns (0: at the first aiming) or at game over and print a JSON summary",
          [](DesktopOptions& o, const std::string& v) {
              std::uint64_t n = 0;
@@ -194,6 +199,7 @@ Result CommandLine::parse(const std::vector<std::string>& args) {
     }
     const DesktopOptions& o = result.options;
     if (o.noRender && !o.headless) return failure("--no-render needs --headless");
+    if (o.randomAim && !o.autoplay) return failure("--random-aim needs --autoplay");
     if (o.stopAtGameOver && !o.autoplay) return failure("--stop-at-gameover needs --autoplay");
     if (o.noRender && !o.screenshotPath.empty())
         return failure("--screenshot needs rendering; it cannot be used with --no-render");

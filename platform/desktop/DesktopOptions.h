@@ -42,6 +42,8 @@ struct DesktopOptions {
     bool stopAtGameOver = false;
     // The common server's base URL for this run (http:// or https://); empty: offline.
     std::string serverUrl;
+    // With autoplay: the player aims at random angles (its own generator, seeded by seed).
+    bool randomAim = false;
 };
 
 } // namespace qx::desktop

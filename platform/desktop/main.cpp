@@ -8,6 +8,7 @@
 // unreadable stopped saving, or the data folder could not be written; the messages say which
 // file and why, and a last line repeats the first cause).
 #include "_common/online/pelrikCommonSvrMgr.h"
+#include "_common/saveQueue.h"
 #include "engine/base/Random.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/FileUtils.h"
@@ -127,10 +128,13 @@ int main(int argc, char** argv) {
                                [&app] { app.applicationWillEnterForeground(); });
     }
     const bool game = !options.demo;
-    AutoPlayer player(AutoPlayer::Options{options.autoplay, options.turns, options.stopAtGameOver});
+    AutoPlayer player(AutoPlayer::Options{options.autoplay, options.turns, options.randomAim,
+                                          options.seed ? *options.seed : 0, options.stopAtGameOver});
     if (game) player.start();
 
     int status = host.run();
+    // What the last frames queued is on disk (and its failures counted) before the exit status.
+    saveQueue::drain();
     // Ended another way (window closed, --frames): the summary still goes out.
     if (options.turns) player.printSummary();
     host.shutdown();

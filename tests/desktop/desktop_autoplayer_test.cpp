@@ -1,6 +1,7 @@
 // The built-in player against a real play field (renderer off, seeded): it starts a game from
 // the main menu, plays whole turns through queued touches, counts them, ends the engine at the
 // limit and writes a summary that repeats exactly for the same seed.
+#include "engine/physics/PhysicsBody.h"
 #include "game/spBlockCircle.h"
 #include "game/spBlockMoreBall.h"
 #include "platform/desktop/AutoPlayer.h"
@@ -60,8 +61,9 @@ TEST_F(AutoPlayerTest, StartsAGameFromTheMenuAndPlaysTheTurnsItWasAskedFor) {
     const std::string line = playTurns(12);
     ASSERT_NE(field(), nullptr) << "the game was started through the menu's touch";
     const auto m = members(line);
-    const std::vector<std::string> keys = {"turns",  "step",     "score",   "best",   "balls",  "perfect",
-                                           "jewels", "gameover", "resumed", "frames", "seconds"};
+    const std::vector<std::string> keys = {"turns",    "step",    "score",  "best",    "balls",  "perfect", "jewels",
+                                           "gameover", "resumed", "frames", "seconds", "speed",  "games",   "longest",
+                                           "slow",     "escaped", "inside", "offrow",  "dropped"};
     ASSERT_EQ(m.size(), keys.size()) << line;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         EXPECT_EQ(m[i].first, keys[i]) << line;
@@ -73,6 +75,8 @@ TEST_F(AutoPlayerTest, StartsAGameFromTheMenuAndPlaysTheTurnsItWasAskedFor) {
         else
             EXPECT_EQ(raw.find_first_not_of("0123456789."), std::string::npos) << keys[i] << ": " << raw;
     }
+    EXPECT_EQ(value(line, "games"), 1);
+    EXPECT_EQ(value(line, "slow"), 0) << "no turn of twelve runs for two minutes";
     const long long turns = value(line, "turns");
     if (field()->isGameOver())
         EXPECT_LE(turns, 12);
@@ -94,6 +98,100 @@ TEST_F(AutoPlayerTest, TheSameSeedPlaysTheSameGame) {
     EXPECT_EQ(withoutSeconds(first), withoutSeconds(second));
 }
 
+TEST_F(AutoPlayerTest, RandomAimRepeatsForItsSeed) {
+    auto play = [this](std::uint64_t seed) {
+        runMainScene();
+        std::string line;
+        {
+            AutoPlayer player(AutoPlayer::Options{true, 4, true, seed});
+            player.start();
+            EXPECT_TRUE(runUntil([] { return qx::Engine::getInstance()->isEnded(); }, 60 * 60 * 10));
+            line = withoutSeconds(player.summaryLine());
+        }
+        TearDown();
+        SetUp();
+        return line;
+    };
+    const std::string first = play(11);
+    EXPECT_EQ(play(11), first);
+    EXPECT_NE(play(12), first) << "another seed aims elsewhere";
+}
+
+// The game over screen leaves for the main menu at a tap, and the main menu starts a new game:
+// each game below is lost at its first turn (a strong block just under the line rises past it).
+TEST_F(AutoPlayerTest, WithoutALimitItPlaysGameAfterGame) {
+    runMainScene();
+    AutoPlayer player(AutoPlayer::Options{true, std::nullopt});
+    player.start();
+    const gameLayer* doomed = nullptr;
+    const bool played = runUntil(
+        [&] {
+            gameLayer* f = field();
+            if (f && f != doomed && f->isAiming()) {
+                doomed = f;
+                f->getBlockContainer()->addChild(
+                    spBlockCircle::create(qx::Vec2(80, f->getGameOverLine() - 5), 500, -1, -1, 0), 100);
+            }
+            return player.gamesPlayed() >= 5;
+        },
+        60 * 60 * 5);
+    EXPECT_TRUE(played) << "games: " << player.gamesPlayed() << ", turns: " << player.turnsPlayed();
+    EXPECT_FALSE(qx::Engine::getInstance()->isEnded());
+    EXPECT_FALSE(player.isFinished());
+}
+
+// The figures of the summary come from what the field shows: a ball outside the walls counts
+// once however long it stays there, a frame with a ball centre in a block counts, a block off
+// its target counts while balls fly, and a turn still running counts with its time so far.
+TEST_F(AutoPlayerTest, TheWatchCountsWhatMustNotHappen) {
+    startNewGame();
+    for (spBlockBase* b : std::vector<spBlockBase*>(spBlockBase::_blockList.begin(), spBlockBase::_blockList.end()))
+        b->removeFromParent();
+    spBlockCircle* block = spBlockCircle::create(qx::Vec2(320, 500), 1000, -1, -1, 0);
+    field()->getBlockContainer()->addChild(block, 100);
+    block->setPosition(320, 530);
+    qx::desktop::PlayWatch watch;
+    watch.turnBegan(0);
+    watch.look(field(), 0);
+    EXPECT_EQ(watch.largestOffRow(), 0.f) << "no ball in flight";
+    struct Case {
+        qx::Vec2 at;
+        bool inside, outside;
+    } cases[] = {{{320, 535}, true, false}, {{320, 700}, false, false}, {{-30, 700}, false, true}};
+    for (const Case& c : cases) {
+        spBall* ball = spBall::create(-1, true);
+        ball->setPosition(c.at);
+        field()->addChild(ball, 1200);
+        ball->makePhysicsBody();
+        // Where it is put it stays: no gravity, nothing it meets or hits.
+        ball->getPhysicsBody()->setGravityEnable(false);
+        ball->getPhysicsBody()->setCollisionBitmask(0);
+        ball->getPhysicsBody()->setContactTestBitmask(0);
+        step(1);
+        ball->setPosition(c.at);
+        ball->getPhysicsBody()->setVelocity(qx::Vec2::zero());
+        step(1);
+        ball->unscheduleUpdate();
+        ball->setPosition(c.at);
+        step(1);
+        const auto inside = watch.insideFrames();
+        const auto escaped = watch.escapedBalls();
+        watch.look(field(), 1);
+        watch.look(field(), 2);
+        EXPECT_EQ(watch.insideFrames() - inside, c.inside ? 2u : 0u) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(watch.escapedBalls() - escaped, c.outside ? 1u : 0u) << c.at.x << "," << c.at.y;
+        EXPECT_NEAR(watch.largestOffRow(), 30.f, 0.01f);
+        spBall::_ballList.clear(); // its removal must not end the turn
+        ball->removeFromParent();
+    }
+    EXPECT_EQ(watch.slowTurns(100), 0u);
+    EXPECT_EQ(watch.slowTurns(121), 1u) << "a turn that has not ended yet";
+    EXPECT_NEAR(watch.longestTurnSeconds(121), 121, 1e-9);
+    watch.turnEnded(130);
+    EXPECT_EQ(watch.turnsTimed(), 1u);
+    EXPECT_EQ(watch.slowTurns(500), 1u);
+}
+
 TEST_F(AutoPlayerTest, WithoutALimitItOnlyCountsAndNeverEnds) {
     startNewGame();
     AutoPlayer watcher(AutoPlayer::Options{false, std::nullopt});
@@ -112,7 +210,7 @@ TEST_F(AutoPlayerTest, AtTheGameOverScreenItGoesOnOrStopsWhenAsked) {
     for (bool stop : {false, true}) {
         SCOPED_TRACE(stop ? "stop" : "go on");
         startNewGame();
-        AutoPlayer player(AutoPlayer::Options{true, std::nullopt, stop});
+        AutoPlayer player(AutoPlayer::Options{.play = true, .stopAtGameOver = stop});
         player.start();
         gm()->changeScene(SCENE_GAMEOVER, false);
         step(3 * 60);

@@ -282,6 +282,7 @@ TEST_F(QuillixProgram, ExitStatusesAndMessages) {
         {"--bogus", 2, "unknown option '--bogus'"},
         {"--frames x", 2, "usage: quillix"},
         {"--headless --demo --autoplay --frames 1", 2, "--demo cannot be combined"},
+        {"--headless --no-render --random-aim --turns 1", 2, "--random-aim needs --autoplay"},
         {"--headless --frames 1 --script " + quoted(bad.string()), 2, "line 3:"},
         {"--headless --frames 1 --script " + quoted((dir / "missing.txt").string()), 2, "cannot read"},
         // Inputs that would stall or exhaust the program are refused before the first frame.

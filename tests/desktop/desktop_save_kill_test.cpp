@@ -50,7 +50,7 @@ struct SavedGame {
 };
 
 struct Summary {
-    bool resumed = false;
+    bool resumed = false, gameOver = false;
     long long step = -1, score = -1, balls = -1, perfect = -1, turns = -1;
 };
 
@@ -111,6 +111,7 @@ protected:
         };
         Summary s;
         s.resumed = line.find("\"resumed\":true") != std::string::npos;
+        s.gameOver = line.find("\"gameover\":true") != std::string::npos;
         s.step = number("step");
         s.score = number("score");
         s.balls = number("balls");
@@ -225,6 +226,21 @@ TEST_F(SaveKillTest, EveryRestartContinuesTheLastSavedTurn) {
     if (!expectedGame()) runToEnd("--turns 3", 4);
     const Summary last = runToEnd("--turns 2", 5);
     EXPECT_TRUE(last.resumed);
+}
+
+TEST_F(SaveKillTest, ARunThatStopsOnTheLosingTurnLeavesNoGameToContinue) {
+    // Where this seed's game is lost: the run stops at the game over.
+    const Summary whole = runToEnd("--turns 100000", 1);
+    ASSERT_TRUE(whole.gameOver) << "the seeded game is lost at last";
+    fs::remove_all(data);
+    // The same game stopped on its losing turn, before the game-over screen shows.
+    const Summary lost = runToEnd("--turns " + std::to_string(whole.turns), 1);
+    ASSERT_TRUE(lost.gameOver);
+    ASSERT_EQ(lost.turns, whole.turns);
+    EXPECT_FALSE(expectedGame()) << "the settings name no game in progress";
+    const Summary next = runToEnd("--turns 2", 2);
+    EXPECT_FALSE(next.resumed) << "a lost game does not come back";
+    EXPECT_EQ(next.step, 4) << "a new game: two rows, then one per turn";
 }
 
 } // namespace

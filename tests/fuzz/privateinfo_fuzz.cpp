@@ -5,6 +5,7 @@
 #include "engine/platform/SaveGuard.h"
 #include "game/flow/GameSettings.h"
 #include "game/flow/privateInfo.h"
+#include "game/flow/skinManager.h"
 #include "tests/fuzz/FuzzEnvironment.h"
 #include <fstream>
 
@@ -55,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(s.getInitBallCnt() >= 1);
     FUZZ_CHECK(s.getPlaySpeed() >= 1.0 && s.getPlaySpeed() <= 2.0);
     FUZZ_CHECK(s.getSavePointIdx() >= -1 && s.getSavePointIdx() < GameSettings::kSavePointCount);
+    FUZZ_CHECK(skinManager::getInstance()->getCurSkinNo() >= 0 &&
+               skinManager::getInstance()->getCurSkinNo() < skinManager::kSkinCount);
     FUZZ_CHECK(s.getMaxParticleCnt() >= GameSettings::kMinParticleCnt &&
                s.getMaxParticleCnt() <= GameSettings::kMaxParticleCnt);
     for (const std::string& name : {s.getCurGameDataFileName(), s.getContinueGameDataFileName()})

@@ -5,8 +5,11 @@
 #include "game/spBlockCircle.h"
 #include "game/spBlockMoreBall.h"
 #include "game/spMoveTrace.h"
+#include "game/ui/speedLabel.h"
 #include "tests/game/GameFieldFixture.h"
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace qx;
 
@@ -97,6 +100,79 @@ TEST_F(BallTest, OnlyTheLastCountedBallEndsTheTurnAndOnlyOnce) {
     AutoreleasePool::drain();
     late->removeFromParent();
     EXPECT_EQ(field()->getNumberOfRunningActions(), actions + 1);
+}
+
+// A ball that comes no lower and hits no block is pushed after getDur(4) s and dropped after
+// as long again, so the turn ends however it got stuck: here in a cup of bodies that are no
+// blocks (of the jewels' category, as jewels wedged against a wall hold a ball). A ball that
+// falls, or flies up high, is left alone.
+TEST_F(BallTest, ABallThatMakesNoProgressIsPushedThenDroppedAndTheTurnEnds) {
+    using Fixture = std::function<void(gameLayer*)>;
+    const Fixture nothing = [](gameLayer*) {};
+    const Fixture cup = [](gameLayer* f) {
+        // Three static boxes of the jewels' category around (320, 500).
+        const struct {
+            Size size;
+            Vec2 at;
+        } sides[] = {{{120, 20}, {320, 460}}, {{20, 120}, {250, 510}}, {{20, 120}, {390, 510}}};
+        for (const auto& side : sides) {
+            Node* n = Node::create();
+            n->setPosition(side.at);
+            PhysicsBody* body = PhysicsBody::createBox(side.size, physicsManager::getPhysicsMaterialWithJewel());
+            body->setDynamic(false);
+            body->setCategoryBitmask(physicsManager::kCategoryJewel);
+            body->setCollisionBitmask(physicsManager::kMaskMoving);
+            body->setContactTestBitmask(physicsManager::kMaskMoving);
+            n->setPhysicsBody(body);
+            f->addChild(n, 10);
+        }
+    };
+    struct Case {
+        const char* name;
+        Fixture fixture;
+        Vec2 from, velocity;
+        double speed;
+        bool stuck;
+    } cases[] = {
+        {"in a cup", cup, {320, 560}, {0, 0}, 1.0, true},
+        {"in a cup at speed 2", cup, {320, 560}, {0, 0}, 2.0, true},
+        {"falling", nothing, {320, 900}, {0, 0}, 1.0, false},
+        {"flying up from low", nothing, {320, 120}, {0, 600}, 1.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gm()->setPlaySpeed(c.speed);
+        startNewGame();
+        for (spBlockBase* b : std::vector<spBlockBase*>(spBlockBase::_blockList.begin(), spBlockBase::_blockList.end()))
+            b->removeFromParent();
+        c.fixture(field());
+        spBall* ball = spBall::create(-1, true);
+        ball->setPosition(c.from);
+        field()->addChild(ball, 1200);
+        ball->makePhysicsBody();
+        ball->getPhysicsBody()->setVelocity(c.velocity);
+        bool nudged = false, dropped = false;
+        int frames = 0;
+        const float patience = speedLabel::getDur(spBall::kStillSeconds);
+        const bool left = runUntil(
+            [&] {
+                if (spBall::_ballList.empty()) return true;
+                nudged = nudged || ball->isNudged();
+                dropped = dropped || ball->isDropped();
+                ++frames;
+                return false;
+            },
+            int((2 * patience + 5) * 60));
+        EXPECT_TRUE(left) << "the ball left the field";
+        EXPECT_EQ(nudged, c.stuck);
+        EXPECT_EQ(dropped, c.stuck);
+        if (c.stuck) {
+            EXPECT_GE(frames, int(2 * patience * 60) - 2) << "not before it had its time";
+        }
+        EXPECT_FALSE(field()->isTurnEndArmed()) << "its leaving asked for the turn end";
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(BallTest, APictureBallNeverAsksForATurnEnd) {

@@ -391,6 +391,79 @@ TEST_F(BlocksTest, ABombBreaksTheNumberedBlocksInReachWithACountdownThatScoresEv
     EXPECT_EQ(field()->getBombs().getExplosion(), nullptr);
 }
 
+// However quickly hits follow each other, a bumped block stays within one push (20) of its
+// target and is back on it once the hits stop.
+TEST_F(BlocksTest, QuickHitsBumpABlockAtMostOnePushFromItsTarget) {
+    emptyField();
+    struct Case {
+        const char* name;
+        double speed;
+        int everyFrames;
+        bool alternate;
+    } cases[] = {
+        {"every frame from below", 1.0, 1, false},         {"every other frame from below", 1.0, 2, false},
+        {"every frame, sides taking turns", 1.0, 1, true}, {"every frame at speed 2", 2.0, 1, false},
+        {"every third frame at speed 1.5", 1.5, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearBlocks();
+        gm()->setPlaySpeed(c.speed);
+        const Vec2 target(320, 500);
+        spBlockCircle* block = put(spBlockCircle::create(target, 100000, -1, -1, 0));
+        spBall* below = ballAt(target + Vec2(0, -70));
+        spBall* left = ballAt(target + Vec2(-70, 0));
+        float farthest = 0;
+        for (int frame = 0; frame < 60; ++frame) {
+            if (frame % c.everyFrames == 0) block->collision(c.alternate && frame % 2 ? left : below);
+            step(1, kFrame);
+            farthest = std::max(farthest, block->getPosition().distance(target));
+        }
+        EXPECT_LE(farthest, 20.f + 0.01f);
+        EXPECT_GT(farthest, 5.f) << "the hits bump it";
+        step(30, kFrame);
+        EXPECT_LT(block->getPosition().distance(target), 0.01f) << "back on its row";
+        below->removeFromParent();
+        left->removeFromParent();
+    }
+    gm()->setPlaySpeed(1.0);
+}
+
+// A ball that sets a bomb off and, in the same step, touches a block the bomb counts down (the
+// block's body leaves the world only after the step) leaves the countdown alone: the block
+// still scores exactly its number and reports the end of its countdown once, so no turn end
+// waits for ever. The other order (the block hit first) is the same turn.
+TEST_F(BlocksTest, AHitInTheStepOfTheBombThatCountsABlockDownLeavesTheCountdownToReport) {
+    emptyField();
+    struct Case {
+        int number;
+        bool blockFirst;
+    } cases[] = {{1, false}, {2, false}, {5, false}, {60, false}, {2, true}, {5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "number " << c.number << (c.blockFirst ? ", block first" : ""));
+        clearBlocks();
+        field()->addScore(-field()->getTurnScore());
+        field()->bombs().setPendingAnimations(0);
+        spBall* ball = ballAt(Vec2(320, 560));
+        spBlockBomb* bomb = put(spBlockBomb::create(Vec2(280, 600), 1, -1, -1, 0));
+        spBlockCircle* block = put(spBlockCircle::create(Vec2(360, 600), c.number, -1, -1, 0));
+        RefPtr<Node> keep(block);
+        if (c.blockFirst) block->collision(ball);
+        bomb->collision(ball);
+        const bool standing = c.blockFirst || block->collision(ball);
+        if (!c.blockFirst) {
+            EXPECT_FALSE(standing) << "a block counting down does not stand";
+        }
+        // No turn end is asked for, so no safety clock runs: only the block's report drains it.
+        ASSERT_TRUE(runUntil([] { return field()->getBombs().getPendingAnimations() == 0; }, 150));
+        EXPECT_EQ(field()->getTurnScore(), c.number) << "every point once";
+        EXPECT_EQ(block->getParent(), nullptr);
+        step(90, kFrame);
+        EXPECT_EQ(field()->getBombs().getPendingAnimations(), 0) << "and only once";
+        ball->removeFromParent();
+    }
+}
+
 TEST_F(BlocksTest, ABombedBlockScoresExactlyItsNumber) {
     emptyField();
     for (int number : {1, 7, 40, 91}) {

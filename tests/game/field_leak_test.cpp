@@ -33,7 +33,8 @@ void countTree(Node* node, PhysicsWorld* world, TreeCount& out) {
 class FieldLeakTest : public GameFieldTest {};
 
 TEST_F(FieldLeakTest, TwoHundredTurnsLeaveNoNodeOrBodyBehind) {
-    gm()->setHighScore(1); // the menu shows a best score before and after, as after any game
+    gm()->setHighScore(1);   // the menu shows a best score before and after, as after any game
+    gm()->setJewelCnt(1000); // and the skin button's new mark (a skin to buy) before and after
     runMainScene();
     step(10);
     // The menu shows the save points the games leave: what lives beside it is compared.

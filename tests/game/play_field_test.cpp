@@ -201,6 +201,37 @@ TEST_F(PlayFieldTest, TheTurnEndRunsOncePerTurn) {
     EXPECT_TRUE(field()->isTurnEndArmed());
 }
 
+// The turn end that waits for bomb breaks starts the one-second safety clock itself: a break
+// that never reports holds the turn one second, not for ever.
+TEST_F(PlayFieldTest, ATurnEndWaitingForABreakThatNeverReportsGoesOnAfterTheSafetyClock) {
+    startNewGame();
+    field()->bombs().setPendingAnimations(1);
+    field()->touchReadyWithDelay(0.1f);
+    ASSERT_TRUE(field()->isTurnEndPending());
+    step(50, kFrame);
+    EXPECT_TRUE(field()->isTurnEndArmed()) << "still waiting before the clock ran out";
+    ASSERT_TRUE(runUntil([] { return !field()->isTurnEndArmed(); }, 30)) << "the clock drained the count";
+    EXPECT_EQ(field()->getBombs().getPendingAnimations(), 0);
+    ASSERT_TRUE(finishTurn());
+    // A report that comes after the clock drained the count belongs to no later bomb.
+    field()->decWaitAnimation();
+    EXPECT_EQ(field()->getBombs().getPendingAnimations(), 0);
+}
+
+// Until a tutorial has really been closed the setting that says so stays as it is.
+TEST_F(PlayFieldTest, ANewGameLeavesTheFirstHelpSettingAlone) {
+    for (bool closed : {false, true}) {
+        SCOPED_TRACE(closed);
+        if (field()) gm()->changeScene(SCENE_MAIN, false);
+        gm()->setFirstHelpClose(closed);
+        if (!field() && !mainScene::_this) runMainScene();
+        gm()->startGame(-1, "");
+        ASSERT_NE(field(), nullptr);
+        EXPECT_EQ(gm()->isFirstHelpClose(), closed);
+        EXPECT_NE(field()->getHelpArrow(), nullptr);
+    }
+}
+
 TEST_F(PlayFieldTest, ANumberedBlockRisingPastTheLineEndsTheGame) {
     startNewGame();
     put(spBlockCircle::create(Vec2(100, field()->getGameOverLine() - 10), 9, -1, -1, 0));

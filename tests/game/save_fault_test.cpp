@@ -4,6 +4,7 @@
 #include "_common/AESCipher.h"
 #include "_common/CipherKeys.h"
 #include "_common/PathManager.h"
+#include "_common/saveQueue.h"
 #include "engine/platform/SafeFileWriter.h"
 #include "engine/platform/SaveGuard.h"
 #include "game/flow/privateInfo.h"
@@ -20,7 +21,9 @@ using Step = SafeFileWriter::Step;
 
 namespace {
 
+// What the background writer still holds is part of what the game saved.
 std::string readAll(const std::string& path) {
+    saveQueue::drain();
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -67,7 +70,10 @@ protected:
     bool endTurn() {
         const std::uint64_t phases = field()->getAimingPhases();
         field()->touchReadyWithDelay(0.1f);
-        return runUntil([phases] { return field()->getAimingPhases() > phases || field()->isGameOver(); }, 600);
+        const bool ended =
+            runUntil([phases] { return field()->getAimingPhases() > phases || field()->isGameOver(); }, 600);
+        saveQueue::drain(); // with the reports, and what their failures queue
+        return ended;
     }
     static std::vector<std::string> files(const std::string& folder, const std::string& part) {
         std::vector<std::string> names;
@@ -87,6 +93,7 @@ protected:
         ASSERT_FALSE(path.empty()) << "the settings name a game";
         gm()->startGame(gm()->getSavePointIdx(), path);
         ASSERT_NE(field(), nullptr);
+        saveQueue::drain(); // the continued field saved itself at once
     }
 };
 

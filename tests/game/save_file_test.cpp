@@ -4,6 +4,7 @@
 #include "_common/AESCipher.h"
 #include "_common/CipherKeys.h"
 #include "_common/PathManager.h"
+#include "_common/saveQueue.h"
 #include "engine/base/AutoreleasePool.h"
 #include "game/flow/privateInfo.h"
 #include "game/gameSaveFile.h"
@@ -43,7 +44,9 @@ struct FieldState {
     std::vector<BlockState> blocks;
 };
 
+// What the background writer still holds is part of what the game saved.
 std::string readAll(const std::string& path) {
+    saveQueue::drain();
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -163,7 +166,10 @@ protected:
     bool endTurn() {
         const std::uint64_t phases = field()->getAimingPhases();
         field()->touchReadyWithDelay(0.1f);
-        return runUntil([phases] { return field()->getAimingPhases() > phases || field()->isGameOver(); }, 600);
+        const bool ended =
+            runUntil([phases] { return field()->getAimingPhases() > phases || field()->isGameOver(); }, 600);
+        saveQueue::drain();
+        return ended;
     }
     // The game files (not save points) in the documents folder.
     static std::vector<std::string> gameFiles() {
@@ -261,13 +267,13 @@ TEST_F(SaveFileTest, AGameSavedAtStep50ContinuesWithTheNextMoreBallAtStep84) {
     const std::string saved =
         R"({"D":{"TopScore":4321,"PerfectCnt":3,"BombChanceCnt":2,"GameLine":50,"BlockCount":130,"MakeBox":0,)"
         R"("MakeTriangle":0,"MakeNewBall":0,"MakeDiamond":0,"MakeBomb":0,"BallCount":17,"NewBombNum":3,)"
-        R"("PerfectContinue":1,"blocks":[{"type":2,"num":21,"maxvalue":21,"RotateDir":1,"posx":257,"posy":482.5,"angle":1234.5}]}})";
+        R"("PerfectContinue":1,"blocks":[{"type":2,"num":21,"maxvalue":21,"RotateDir":1,"posx":257,"posy":482.5,"angle":154.5}]}})";
     openField(putGameFile("step50.dat", saved));
     ASSERT_TRUE(field()->isResumed());
     EXPECT_EQ(field()->makeSaveGameText(), saved);
     EXPECT_DOUBLE_EQ(field()->getRows().getNewBallThreshold(), 84);
     EXPECT_EQ(field()->getBombs().getBombChances(), 2u) << "the bomb chances survive";
-    EXPECT_FLOAT_EQ(spBlockBase::_blockList.front()->getRotation(), 1234.5f) << "turning starts from the saved angle";
+    EXPECT_FLOAT_EQ(spBlockBase::_blockList.front()->getRotation(), 154.5f) << "turning starts from the saved angle";
     for (std::uint64_t step = 51; step <= 84; ++step) {
         field()->makeBlocks();
         ASSERT_EQ(field()->getGameRecord().step, step);
@@ -352,6 +358,26 @@ TEST_F(SaveFileTest, BlocksAreRebuiltByKindAndKindsOutsideTheTableAreCircles) {
             EXPECT_FLOAT_EQ(b->getRotation(), c.angle);
         }
     }
+}
+
+// A box that turned for half an hour comes back at the turn it stood at, and is written so.
+TEST_F(SaveFileTest, SavedAnglesKeepTheTurnOfTheBlockHoweverLongItTurned) {
+    struct Case {
+        const char* saved;
+        float loaded;
+    } cases[] = {{"90030", 30}, {"-90030", -30}, {"725", 5}, {"-190", 170}, {"1e9", -80}, {"179.5", 179.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        LogCapture log;
+        openField(
+            putGameFile("turned.dat", withBlocks(std::string(R"([{"type":2,"num":8,"angle":)") + c.saved + "}]")));
+        ASSERT_EQ(spBlockBase::_blockList.size(), 1u);
+        EXPECT_NEAR(spBlockBase::_blockList.front()->getRotation(), c.loaded, 1e-3);
+        EXPECT_TRUE(log.lines().empty()) << "a long turn is no damage";
+    }
+    spBlockBase::_blockList.front()->setRotation(90030.25f);
+    const std::string text = field()->makeSaveGameText();
+    EXPECT_NE(text.find(R"("angle":30.25)"), std::string::npos) << text;
 }
 
 TEST_F(SaveFileTest, ValuesNoFieldHoldsAreBroughtIntoRangeAndReported) {

@@ -67,4 +67,34 @@ bool addBallFrames(AtlasPacker& atlas) {
     return ok;
 }
 
+bool writeBallSheet(const std::string& path) {
+    constexpr int kColumns = 9;
+    constexpr int kCellW = 170, kCellH = 130;
+    const int rows = (kBallSkinCount + kColumns - 1) / kColumns;
+    Canvas sheet(kColumns * kCellW, rows * kCellH);
+    cairo_t* cr = sheet.cr();
+    cairo_set_source_rgb(cr, 45 / 255.0, 45 / 255.0, 45 / 255.0);
+    cairo_paint(cr);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, 14);
+    for (int i = 0; i < kBallSkinCount; ++i) {
+        const double x = (i % kColumns) * kCellW, y = (i / kColumns) * kCellH;
+        const Canvas ball = drawBallSkin(i);
+        cairo_set_source_surface(cr, ball.surface(), x + 6, y + 6);
+        cairo_paint(cr);
+        cairo_save(cr);
+        cairo_translate(cr, x + 116, y + 30);
+        cairo_scale(cr, 0.46, 0.46);
+        cairo_set_source_surface(cr, ball.surface(), 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        char label[8];
+        std::snprintf(label, sizeof label, "%03d", i);
+        cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
+        cairo_move_to(cr, x + 120, y + 118);
+        cairo_show_text(cr, label);
+    }
+    return sheet.writePng(path);
+}
+
 } // namespace assetgen

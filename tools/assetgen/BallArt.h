@@ -4,6 +4,8 @@
 // as their price does.
 #include "AtlasPacker.h"
 
+#include <string>
+
 namespace assetgen {
 
 constexpr int kBallSkinCount = 81;
@@ -12,5 +14,10 @@ constexpr int kBallSkinCount = 81;
 Canvas drawBallSkin(int index);
 
 bool addBallFrames(AtlasPacker& atlas);
+
+// A contact sheet for judging the skins: nine to a row, each at its full 100 pixels and at
+// the 46 points it has in play, on the play field's dark panel, with its number. A tool
+// output (not shipped).
+bool writeBallSheet(const std::string& path);
 
 } // namespace assetgen

@@ -1,4 +1,4 @@
-// Skins 0 to 44: plain colours, geometric two-tones, patterns, food and faces.
+// Skins 0 to 44: plain colours and first motifs, geometric two-tones, patterns, food and faces.
 #include "BallPaint.h"
 
 #include <cmath>
@@ -10,8 +10,152 @@ namespace {
 const Rgb W{1, 1, 1};
 const Rgb K = hex(0x1e1e24);
 
-// ---- plain colours (0-8) -------------------------------------------------------------------
+// ---- plain colours (0-2), then the first bought skins (3-8) ----------------------------------
 template <unsigned C> void plain(cairo_t* cr, Rng&) { fillAll(cr, hex(C)); }
+
+void ladybug(cairo_t* cr, Rng&) {
+    fillAll(cr, hex(0xe8262f));
+    cairo_rectangle(cr, 0, 0, 100, 27); // the head
+    setColor(cr, K);
+    cairo_fill(cr);
+    strokeLine(cr, kC, 20, kC, 100, 3.5, K); // the wing seam
+    const double spots[6][3] = {{30, 42, 8}, {70, 42, 8}, {24, 66, 7}, {76, 66, 7}, {38, 86, 6}, {62, 86, 6}};
+    for (auto& p : spots)
+        disc(cr, p[0], p[1], p[2], K);
+    disc(cr, 38, 15, 5, W);
+    disc(cr, 62, 15, 5, W);
+}
+
+void giftBox(cairo_t* cr, Rng&) {
+    fillAll(cr, hex(0x20bf6b));
+    const Rgb ribbon = hex(0xffd32a);
+    cairo_rectangle(cr, 41, 0, 18, 100);
+    cairo_rectangle(cr, 0, 41, 100, 18);
+    setColor(cr, ribbon);
+    cairo_fill(cr);
+    // The bow: two loops and a knot.
+    const Rgb bow = hex(0xff6b3d);
+    ellipse(cr, 34, 38, 15, 9, -0.5, bow);
+    ellipse(cr, 66, 38, 15, 9, 0.5, bow);
+    ellipse(cr, 34, 38, 7, 3.5, -0.5, darken(bow, 0.35));
+    ellipse(cr, 66, 38, 7, 3.5, 0.5, darken(bow, 0.35));
+    disc(cr, kC, 45, 8, lighten(bow, 0.15));
+    strokeLine(cr, 0, 41, 100, 41, 1.2, darken(ribbon, 0.35), 0.6);
+    strokeLine(cr, 41, 59, 41, 100, 1.2, darken(ribbon, 0.35), 0.6);
+}
+
+void dragonScales(cairo_t* cr, Rng&) {
+    const Rgb base = hex(0x7b2ff7);
+    fillAll(cr, darken(base, 0.45));
+    // Rows of overlapping round scales, each lit at its top.
+    for (int row = 0; row < 8; ++row) {
+        const double y = row * 13.0;
+        for (int col = -1; col < 7; ++col) {
+            const double x = col * 16.0 + (row % 2 ? 8 : 0);
+            cairo_arc(cr, x + 8, y, 9.5, 0, M_PI);
+            cairo_close_path(cr);
+            setColor(cr, mix(base, hex(0x00d2ff), row / 10.0));
+            cairo_fill_preserve(cr);
+            cairo_set_line_width(cr, 1.6);
+            setColor(cr, darken(base, 0.55));
+            cairo_stroke(cr);
+            cairo_arc(cr, x + 8, y + 1, 5.5, 0.25 * M_PI, 0.75 * M_PI);
+            cairo_set_line_width(cr, 1.4);
+            setColor(cr, W, 0.35);
+            cairo_stroke(cr);
+        }
+    }
+}
+
+void pumpkin(cairo_t* cr, Rng&) {
+    const Rgb orange = hex(0xff8c1a);
+    fillAll(cr, darken(orange, 0.25));
+    for (double rx : {44.0, 30.0, 14.0})
+        ellipse(cr, kC, 54, rx, 46, 0, rx > 40 ? orange : lighten(orange, 0.08 * (44 - rx) / 14));
+    for (double dx : {-30.0, -14.0, 14.0, 30.0}) {
+        cairo_move_to(cr, kC + dx * 0.6, 10);
+        cairo_curve_to(cr, kC + dx * 1.25, 40, kC + dx * 1.25, 70, kC + dx * 0.6, 98);
+        cairo_set_line_width(cr, 2);
+        setColor(cr, darken(orange, 0.3), 0.8);
+        cairo_stroke(cr);
+    }
+    // A carved face, glowing.
+    const Rgb glow = hex(0xffe066);
+    const double eyeL[6] = {27, 50, 35, 36, 43, 50}, eyeR[6] = {57, 50, 65, 36, 73, 50};
+    for (const auto* eye : {eyeL, eyeR}) {
+        cairo_move_to(cr, eye[0], eye[1]);
+        cairo_line_to(cr, eye[2], eye[3]);
+        cairo_line_to(cr, eye[4], eye[5]);
+        cairo_close_path(cr);
+        setColor(cr, glow);
+        cairo_fill(cr);
+    }
+    cairo_move_to(cr, 24, 62);
+    cairo_curve_to(cr, 34, 82, 66, 82, 76, 62);
+    cairo_line_to(cr, 66, 68);
+    cairo_line_to(cr, 58, 64);
+    cairo_line_to(cr, 50, 70);
+    cairo_line_to(cr, 42, 64);
+    cairo_line_to(cr, 34, 68);
+    cairo_close_path(cr);
+    setColor(cr, glow);
+    cairo_fill(cr);
+    cairo_rectangle(cr, 45, 0, 10, 11); // the stem
+    setColor(cr, hex(0x3d8b37));
+    cairo_fill(cr);
+}
+
+void pig(cairo_t* cr, Rng&) {
+    const Rgb pink = hex(0xff9ec4);
+    fillAll(cr, pink);
+    // Ears folded over the top.
+    for (int side : {-1, 1}) {
+        cairo_move_to(cr, kC + side * 14, 8);
+        cairo_line_to(cr, kC + side * 40, 4);
+        cairo_line_to(cr, kC + side * 32, 32);
+        cairo_close_path(cr);
+        setColor(cr, darken(pink, 0.12));
+        cairo_fill(cr);
+    }
+    disc(cr, 33, 44, 5.5, K);
+    disc(cr, 67, 44, 5.5, K);
+    disc(cr, 35, 42, 1.8, W);
+    disc(cr, 69, 42, 1.8, W);
+    ellipse(cr, kC, 66, 19, 13, 0, hex(0xff6fa5));
+    ellipse(cr, 43, 66, 4, 6, 0, hex(0xb03a6a));
+    ellipse(cr, 57, 66, 4, 6, 0, hex(0xb03a6a));
+    disc(cr, 22, 62, 7, hex(0xff7eb0), 0.7);
+    disc(cr, 78, 62, 7, hex(0xff7eb0), 0.7);
+}
+
+void oceanWaves(cairo_t* cr, Rng&) {
+    cairo_rectangle(cr, 0, 0, 100, 100);
+    fillLinear(cr, 0, 0, 0, 100, hex(0x48c6ef), hex(0x0b3d91));
+    // Curling crests, one row below the other.
+    for (int row = 0; row < 4; ++row) {
+        const double y = 22 + row * 22.0;
+        const Rgb water = mix(hex(0x3aa0ff), hex(0x0b3d91), row / 3.0);
+        cairo_move_to(cr, -5, y + 14);
+        for (int k = 0; k < 4; ++k) {
+            const double x = -5 + k * 30.0;
+            cairo_curve_to(cr, x + 8, y - 4, x + 26, y - 6, x + 28, y + 6);
+            cairo_curve_to(cr, x + 22, y + 2, x + 18, y + 8, x + 30, y + 14);
+        }
+        cairo_line_to(cr, 110, 110);
+        cairo_line_to(cr, -5, 110);
+        cairo_close_path(cr);
+        setColor(cr, water);
+        cairo_fill(cr);
+        for (int k = 0; k < 4; ++k) {
+            const double x = -5 + k * 30.0;
+            cairo_move_to(cr, x + 4, y + 6);
+            cairo_curve_to(cr, x + 10, y - 2, x + 24, y - 4, x + 27, y + 5);
+            cairo_set_line_width(cr, 3);
+            setColor(cr, W, 0.9);
+            cairo_stroke(cr);
+        }
+    }
+}
 
 // ---- geometric (9-17) ----------------------------------------------------------------------
 void halfSplit(cairo_t* cr, Rng&) {
@@ -501,12 +645,12 @@ const BallSkin kBallSkinsFirst[45] = {
     {plain<0xf5f6fa>, 1},
     {plain<0xffd32a>, 1},
     {plain<0x18dcff>, 1},
-    {plain<0xff5e57>, 1},
-    {plain<0x32ff7e>, 1},
-    {plain<0xa55eea>, 1},
-    {plain<0xff9f1a>, 1},
-    {plain<0xff6bcb>, 1},
-    {plain<0x4b7bec>, 1},
+    {ladybug, 0.9},
+    {giftBox, 0.9},
+    {dragonScales, 0.8},
+    {pumpkin, 0.8},
+    {pig, 1},
+    {oceanWaves, 0.7},
     {halfSplit, 1},
     {diagonalHalf, 1},
     {quarters, 1},

@@ -449,15 +449,57 @@ void dice(cairo_t* cr, Rng&) {
 }
 
 // ---- gems and premium (72-80) --------------------------------------------------------------
-void orb(cairo_t* cr, Rgb top, Rgb bottom, Rgb glow) {
-    cairo_rectangle(cr, 0, 0, 100, 100);
-    fillLinear(cr, 0, 0, 0, 100, top, bottom);
-    pathCircle(cr, kC, 76, 36);
-    fillRadial(cr, kC, 76, 36, glow, glow, 0.8, 0.0);
+// Dark rock split by glowing cracks that branch from a hot core.
+void lavaRock(cairo_t* cr, Rng& rng) {
+    fillAll(cr, hex(0x2b1d1a));
+    pathCircle(cr, kC, kC, kR);
+    fillRadial(cr, kC + 6, kC + 8, kR, hex(0x6b2412), hex(0x1a1110));
+    const Rgb hot = hex(0xffb020), core = hex(0xfff3a0);
+    for (int i = 0; i < 7; ++i) {
+        double a = i * 2 * M_PI / 7 + rng.range(-0.3, 0.3), x = kC + 6, y = kC + 8;
+        cairo_move_to(cr, x, y);
+        for (int k = 0; k < 5; ++k) {
+            a += rng.range(-0.5, 0.5);
+            x += 11 * std::cos(a);
+            y += 11 * std::sin(a);
+            cairo_line_to(cr, x, y);
+        }
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_width(cr, 6);
+        setColor(cr, hex(0xff4d00), 0.55);
+        cairo_stroke_preserve(cr);
+        cairo_set_line_width(cr, 2.6);
+        setColor(cr, hot);
+        cairo_stroke(cr);
+    }
+    pathCircle(cr, kC + 6, kC + 8, 11);
+    fillRadial(cr, kC + 6, kC + 8, 11, core, hot, 1, 0.9);
 }
 
-void sunsetOrb(cairo_t* cr, Rng&) { orb(cr, hex(0xff4e50), hex(0x6a3093), hex(0xffc371)); }
-void oceanOrb(cairo_t* cr, Rng&) { orb(cr, hex(0x43e97b), hex(0x1e3c72), hex(0x38f9d7)); }
+// Mirror tiles in rows that narrow towards the poles, each a different grey, with two glints.
+void discoBall(cairo_t* cr, Rng& rng) {
+    fillAll(cr, hex(0x3a3f4b));
+    const int rows = 10;
+    for (int r = 0; r < rows; ++r) {
+        const double y0 = r * 10.0, y1 = y0 + 10;
+        const double mid = std::abs((y0 + 5) - kC) / kR; // 0 at the equator
+        const int tiles = std::max(3, int(12 * std::sqrt(std::max(0.0, 1 - mid * mid))));
+        const double w = 100.0 / tiles;
+        for (int t = 0; t < tiles; ++t) {
+            const double v = rng.range(0.45, 0.95) * (1 - 0.35 * mid);
+            cairo_rectangle(cr, t * w + 0.8, y0 + 0.8, w - 1.6, y1 - y0 - 1.6);
+            setColor(cr, mix(hex(0x9fb4d8), W, v), 1);
+            cairo_fill(cr);
+        }
+    }
+    const double glints[2][3] = {{30, 30, 12}, {66, 58, 7}};
+    for (const auto& g : glints) {
+        pathStar(cr, g[0], g[1], g[2], g[2] * 0.18, 4);
+        setColor(cr, W);
+        cairo_fill(cr);
+    }
+}
 
 // Top view of a brilliant cut: an octagonal table, a ring of star facets and the girdle
 // facets, each shaded by how much it faces a light from the upper left.
@@ -523,15 +565,44 @@ void metal(cairo_t* cr, Rgb light, Rgb mid, Rgb dark) {
 void gold(cairo_t* cr, Rng&) { metal(cr, hex(0xfff3b0), hex(0xf5b700), hex(0x9c6b00)); }
 void silver(cairo_t* cr, Rng&) { metal(cr, hex(0xffffff), hex(0xb8c2cc), hex(0x5d6d7e)); }
 
-void rainbowSwirl(cairo_t* cr, Rng&) {
-    fillAll(cr, W); // under the wedges, whose antialiased seams would leave the centre see-through
-    const int n = 120;
-    for (int i = 0; i < n; ++i) {
-        double a0 = i * 2 * M_PI / n - 0.01, a1 = (i + 1) * 2 * M_PI / n + 0.01;
-        wedge(cr, a0, a1, hsv(i * 360.0 / n, 0.72, 1));
+// A rose window: rings of coloured glass panes held by dark lead.
+void stainedGlass(cairo_t* cr, Rng&) {
+    const Rgb lead = hex(0x1b1b24);
+    fillAll(cr, lead);
+    const unsigned glass[6] = {0xe63946, 0xffb703, 0x2a9d8f, 0x3a86ff, 0x8338ec, 0xfb5607};
+    struct Ring {
+        double r0, r1;
+        int panes;
+        double turn;
+    } rings[] = {{30, 52, 12, 0}, {13, 30, 8, 0.2}};
+    int colour = 0;
+    for (const Ring& ring : rings) {
+        for (int i = 0; i < ring.panes; ++i) {
+            const double a0 = ring.turn + i * 2 * M_PI / ring.panes, a1 = a0 + 2 * M_PI / ring.panes;
+            cairo_new_path(cr);
+            cairo_arc(cr, kC, kC, ring.r1, a0, a1);
+            cairo_arc_negative(cr, kC, kC, ring.r0, a1, a0);
+            cairo_close_path(cr);
+            const Rgb c = hex(glass[colour++ % 6]);
+            cairo_save(cr);
+            cairo_clip_preserve(cr);
+            fillRadial(cr, kC - 12, kC - 14, 60, lighten(c, 0.35), c);
+            cairo_restore(cr);
+            cairo_new_path(cr);
+            cairo_arc(cr, kC, kC, ring.r1, a0, a1);
+            cairo_arc_negative(cr, kC, kC, ring.r0, a1, a0);
+            cairo_close_path(cr);
+            cairo_set_line_width(cr, 2.6);
+            setColor(cr, lead);
+            cairo_stroke(cr);
+        }
     }
-    pathCircle(cr, kC, kC, kR);
-    fillRadial(cr, kC, kC, kR, W, W, 0.95, 0.0);
+    pathStar(cr, kC, kC, 13, 6, 6, M_PI / 6);
+    setColor(cr, hex(0xfff1a8));
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 2);
+    setColor(cr, lead);
+    cairo_stroke(cr);
 }
 
 void prism(cairo_t* cr, Rng& rng) {
@@ -547,12 +618,12 @@ void prism(cairo_t* cr, Rng& rng) {
 } // namespace
 
 const BallSkin kBallSkinsSecond[36] = {
-    {soccer, 1},    {basketball, 1}, {tennis, 1},    {baseball, 1},      {volleyball, 1},   {eightBall, 1},
-    {nineBall, 1},  {bowling, 1},    {golf, 1},      {moon, 0.3},        {earth, 0.3},      {mars, 0.3},
-    {jupiter, 0.3}, {ringed, 0.2},   {neptune, 0.3}, {sun, 0.5},         {galaxy, 0.5},     {blackHole, 0.4},
-    {bigStar, 1},   {heart, 1},      {bolt, 1},      {starryNight, 0.8}, {clover, 1},       {eyeball, 1},
-    {radar, 0.7},   {clockFace, 1},  {dice, 1},      {sunsetOrb, 1},     {oceanOrb, 1},     {ruby, 0.6},
-    {emerald, 0.6}, {sapphire, 0.6}, {gold, 0.6},    {silver, 0.6},      {rainbowSwirl, 1}, {prism, 0.6},
+    {soccer, 1},    {basketball, 1}, {tennis, 1},    {baseball, 1},      {volleyball, 1},     {eightBall, 1},
+    {nineBall, 1},  {bowling, 1},    {golf, 1},      {moon, 0.3},        {earth, 0.3},        {mars, 0.3},
+    {jupiter, 0.3}, {ringed, 0.2},   {neptune, 0.3}, {sun, 0.5},         {galaxy, 0.5},       {blackHole, 0.4},
+    {bigStar, 1},   {heart, 1},      {bolt, 1},      {starryNight, 0.8}, {clover, 1},         {eyeball, 1},
+    {radar, 0.7},   {clockFace, 1},  {dice, 1},      {lavaRock, 0.6},    {discoBall, 0.5},    {ruby, 0.6},
+    {emerald, 0.6}, {sapphire, 0.6}, {gold, 0.6},    {silver, 0.6},      {stainedGlass, 0.6}, {prism, 0.6},
 };
 
 } // namespace assetgen

@@ -5,6 +5,7 @@
 // --out    resource root to fill (image/, fonts/, sound/, commonlib/sound/, Default@2x*.png)
 // --fonts  folder holding the PT Sans Caption Bold file PTC75F.ttf
 // --music-wav  where to write the background music as WAV (the build encodes it to MP3)
+// --ball-sheet FILE  writes only the contact sheet of the ball skins (BallArt.h) and exits
 //
 // Output is byte-identical on every run. Exit status 0 on success, 1 on any failure (with one
 // line per failure on stderr).
@@ -70,7 +71,7 @@ int run(const std::string& out, const std::string& fonts, const std::string& mus
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string out, fonts, music;
+    std::string out, fonts, music, ballSheet;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--out"))
             out = argv[i + 1];
@@ -78,13 +79,16 @@ int main(int argc, char** argv) {
             fonts = argv[i + 1];
         else if (!std::strcmp(argv[i], "--music-wav"))
             music = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--ball-sheet"))
+            ballSheet = argv[i + 1];
         else {
             std::fprintf(stderr, "[assetgen] unknown option %s\n", argv[i]);
             return 1;
         }
     }
+    if (!ballSheet.empty()) return assetgen::writeBallSheet(ballSheet) ? 0 : 1;
     if (out.empty() || fonts.empty() || music.empty()) {
-        std::fprintf(stderr, "usage: %s --out DIR --fonts DIR --music-wav FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s --out DIR --fonts DIR --music-wav FILE | --ball-sheet FILE\n", argv[0]);
         return 1;
     }
     return run(out, fonts, music);

@@ -4,6 +4,7 @@
 #include "_common/PathManager.h"
 #include "engine/platform/FileUtils.h"
 #include "game/flow/GameSettings.h"
+#include "game/flow/skinManager.h"
 #include "tests/support/TestSupport.h"
 #include <array>
 #include <fstream>
@@ -45,7 +46,11 @@ public:
 
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { qx::FileUtils::getInstance()->setWritablePath(dataDir.path()); }
+    void SetUp() override {
+        qx::FileUtils::getInstance()->setWritablePath(dataDir.path());
+        // The skin catalogue is process-wide; every settings object writes and reads it.
+        skinManager::getInstance()->resetToStart();
+    }
     void TearDown() override { qx::FileUtils::getInstance()->setWritablePath(""); }
 
     void setSlots(const Slots& slots) {

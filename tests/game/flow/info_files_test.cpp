@@ -5,6 +5,7 @@
 #include "_common/LocalizeManager.h"
 #include "_common/PathManager.h"
 #include "_common/infoFileCodec.h"
+#include "_common/saveQueue.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/platform/SafeFileWriter.h"
 #include "engine/platform/SaveGuard.h"
@@ -20,7 +21,9 @@
 
 namespace {
 
+// What the background writer still holds is part of what the game saved.
 std::string readFile(const std::string& path) {
+    saveQueue::drain();
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -31,7 +34,10 @@ void writeFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
 }
 
-bool exists(const std::string& path) { return std::ifstream(path).good(); }
+bool exists(const std::string& path) {
+    saveQueue::drain();
+    return std::ifstream(path).good();
+}
 
 // The settings object as writeJsonData writes it, on one line.
 std::string settingsJson() {
@@ -263,6 +269,7 @@ TEST_F(InfoFiles, AFailedWriteIsReportedOnceAndKeepsThePreviousFile) {
         EXPECT_FALSE(privateInfo().save());
         gm()->saveAllData(); // the game goes on
         gm()->saveAllData();
+        saveQueue::drain();
         EXPECT_EQ(log.lines().size(), 1u) << "one line per cause, however often it recurs";
         EXPECT_EQ(readFile(privatePath()), file) << "the old file stays whole";
     }

@@ -1,3 +1,4 @@
+#include "engine/core/View.h"
 #include "game/flow/introScene.h"
 #include "game/gameLayer.h"
 #include "game/ui/baseOverlay.h"
@@ -92,6 +93,32 @@ TEST_F(ScreenFlow, GameOverLeavesTheFieldAndRetryBuildsANewOne) {
     for (qx::Node* child : mainScene::_this->getChildren())
         fields += dynamic_cast<gameLayer*>(child) != nullptr;
     EXPECT_EQ(fields, 1) << "the old field is gone, one new field stands";
+}
+
+// A tap on the game-over screen in its first 0.6 s is taken for a late one of the last turn;
+// after that a tap anywhere but on its buttons goes back to the main menu (with the click).
+TEST_F(ScreenFlow, AGameOverScreenTakesATapAnywhereBackToTheMainMenuAfterAMoment) {
+    runMainScene();
+    gm()->startGame(-1, "");
+    gm()->changeScene(SCENE_GAMEOVER, false);
+    // Below the retry button and the hint.
+    const qx::Vec2 middle = qx::Engine::getInstance()->getView()->designToWindow(qx::Vec2(320, 150));
+    auto tap = [&] {
+        qx::Engine::getInstance()->queueTouchBegan(3, middle);
+        qx::Engine::getInstance()->queueTouchEnded(3, middle);
+        step(1, 1.f / 60.f);
+    };
+    step(18, 1.f / 60.f);
+    tap();
+    EXPECT_EQ(gm()->getCurScene(), SCENE_GAMEOVER) << "too early";
+    EXPECT_NE(gm()->getGameLayer(), nullptr);
+    step(24, 1.f / 60.f);
+    lastEffect();
+    SoundManager::getInstance()->clearPlayedEffects();
+    tap();
+    EXPECT_EQ(gm()->getCurScene(), SCENE_MAIN);
+    EXPECT_EQ(gm()->getGameLayer(), nullptr);
+    EXPECT_EQ(lastEffect(), 500);
 }
 
 TEST_F(ScreenFlow, GameOverHandsTheLostGameToTheContinueFile) {

@@ -47,13 +47,22 @@ protected:
 };
 
 TEST_F(SettingsJson, DefaultsAreWrittenAsOneObjectInTheDocumentedOrderAndKinds) {
+    // The skin catalogue follows the save points: skin 0 selected, every skin at its start
+    // price (0 for skins 0 to 2, then 32, 36, ... 132 for each group of three).
+    std::string skins = R"("skinNo":0,"skin":[)";
+    for (int group = 0; group < 27; ++group)
+        for (int k = 0; k < 3; ++k)
+            skins +=
+                std::string(group + k ? "," : "") + R"({"skinJl":)" + std::to_string(group ? 28 + 4 * group : 0) + "}";
+    skins += "]";
     EXPECT_EQ(jsonOf(settings),
               R"({"InitBallCnt":1,"Speed":1.0,"JewelCnt":0,"HighScore":0,"HighBall":0,"HighPerfect":0,)"
               R"("curGameDataFileName":"","continueGameDataFileName":"","FirstHelpClose":0,"GameContinueMode":0,)"
               R"("lang":"auto","RewardViewCnt":0,"savePointIdx":-1,"ConGameCenter":0,"MaxParticleCnt":20,"savepoint":[)"
               R"({"step":0,"score":0,"perfect":0,"ballCnt":0,"gameDataFileName":""},)"
               R"({"step":0,"score":0,"perfect":0,"ballCnt":0,"gameDataFileName":""},)"
-              R"({"step":0,"score":0,"perfect":0,"ballCnt":0,"gameDataFileName":""}]})");
+              R"({"step":0,"score":0,"perfect":0,"ballCnt":0,"gameDataFileName":""}],)" +
+                  skins + "}");
 }
 
 TEST_F(SettingsJson, EveryFieldSurvivesAWriteAndARead) {

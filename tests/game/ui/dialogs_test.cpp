@@ -19,6 +19,8 @@
 #include "game/ui/optionCell.h"
 #include "game/ui/overlayMenu.h"
 #include "game/ui/overlayOptions.h"
+#include "game/ui/overlaySkin.h"
+#include "game/ui/skinLineCell.h"
 #include "game/ui/textMsgLabel.h"
 #include "game/ui/uiIndicator.h"
 #include "tests/game/flow/GameFlowFixture.h"
@@ -294,9 +296,14 @@ TEST_F(Dialogs, TheLanguagePopupSwitchesTheLanguageAndRebuildsTheOptions) {
 TEST_F(Dialogs, TheFreeJewelsRowOffersNoVideoWhileNoneCanBeShown) {
     runMainScene();
     gm()->pushScene(SCENE_SKIN);
-    freeAdsCell* cell = freeAdsCell::create(Size(600, 150));
+    // The skin list's own row, at its top.
+    auto* skins = dynamic_cast<overlaySkin*>(gm()->getCurOverlay());
+    ASSERT_NE(skins, nullptr);
+    skins->getListView()->scrollToTop();
+    auto* row = dynamic_cast<skinLineCell*>(skins->getListView()->cellAtIndex(0));
+    ASSERT_NE(row, nullptr);
+    freeAdsCell* cell = row->getFreeAdsRow();
     ASSERT_NE(cell, nullptr);
-    gm()->getCurOverlay()->addChild(cell, 100);
     EXPECT_FALSE(cell->getVideoButton()->isOn());
     EXPECT_FALSE(cell->getVideoButton()->isEnabled());
     const int checks = _adsManager::getInstance()->videoChecks();
