@@ -3,6 +3,7 @@
 #include "_common/PlatformManager.h"
 #include "_common/StrUtil.h"
 #include "_common/_adsManager.h"
+#include "_common/online/pelrikCommonSvrMgr.h"
 #include "_common/saveQueue.h"
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
@@ -79,6 +80,7 @@ void GameManager::resetForTesting() {
     _lastAnalyticsBucket = -1;
     _lastAnalyticsSeconds = -1;
     _gameCenterSignInAttempts = 0;
+    _leaderboardShows = 0;
     init(); // the engine's reset emptied the sprite-frame cache
 }
 
@@ -313,6 +315,6 @@ void GameManager::sendBestToGameCenter() {
 }
 
 std::int64_t GameManager::getRewardAdsCnt() const {
-    const std::int64_t aort = 0; // the application record's default until the record exists
+    const std::int64_t aort = std::int32_t(pelrikCommonSvrMgr::getInstance()->getAppInfo().noticeOrder);
     return std::max(aort, kMinRewardAdsCnt);
 }

@@ -129,8 +129,12 @@ public:
     // Uploads the three best values when signed in with network; without a game service
     // nobody is ever signed in, so it does nothing.
     void sendBestToGameCenter();
+    // Shows every leaderboard of the game service (after a successful sign-in). No game
+    // service exists yet, so nobody is signed in and it shows nothing; a call is counted.
+    void showLeaderboards() { ++_leaderboardShows; }
+    int getLeaderboardShows() const { return _leaderboardShows; }
     // Jewels of one rewarded video and the price of a save-point start: the application
-    // record's "aort", at least 5. The record does not exist yet: its default 0 is used.
+    // record's "aort" (pelrikCommonSvrMgr's application record), at least 5.
     std::int64_t getRewardAdsCnt() const;
 
     // Back to the state of a fresh start (tests): screens, settings at their defaults, the
@@ -157,4 +161,5 @@ private:
     int _lastAnalyticsBucket = -1;
     double _lastAnalyticsSeconds = -1;
     int _gameCenterSignInAttempts = 0;
+    int _leaderboardShows = 0;
 };

@@ -18,7 +18,7 @@ void btnClassRanking::onClick() {
             alertBox::showMessage(LocalizeManager::getInstance()->getString("MSG_GC_NEED_CONNECT"));
             return;
         }
-        // The leaderboards themselves are shown by the game service's screen.
         GameManager::getInstance()->sendBestToGameCenter();
+        GameManager::getInstance()->showLeaderboards();
     });
 }

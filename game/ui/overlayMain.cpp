@@ -1,63 +1,111 @@
 #include "game/ui/overlayMain.h"
 #include "_common/LocalizeManager.h"
 #include "_common/SoundManager.h"
-#include "_common/StrUtil.h"
-#include "engine/actions/FadeTo.h"
-#include "engine/actions/RepeatForever.h"
-#include "engine/actions/Sequence.h"
-#include "engine/core/Engine.h"
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/EventListener.h"
 #include "engine/scene/Label.h"
-#include "engine/scene/Sprite.h"
 #include "game/SoundIds.h"
 #include "game/flow/GameManager.h"
 #include "game/ui/LabelFactory.h"
+#include "game/ui/bestScore.h"
 #include "game/ui/btnClassRanking.h"
+#include "game/ui/btnClassRate.h"
 #include "game/ui/btnClassSetting.h"
 #include "game/ui/btnClassSkin.h"
-#include "game/ui/uiFontLabel.h"
+#include "game/ui/edgeRoundBox.h"
+#include "game/ui/jewelShopBtn.h"
+#include "game/ui/savePoint.h"
+#include "game/ui/titleFrameNode.h"
 
 using namespace qx;
+
+namespace {
+constexpr int kContentZ = 5000;
+constexpr int kJewelZ = 50000;
+constexpr float kDesignHeight = 960;
+} // namespace
 
 bool overlayMain::init() {
     if (!baseOverlay::init()) return false;
     GameManager* gm = GameManager::getInstance();
     const Size win = gm->getWinSize();
-    if (Sprite* logo = Sprite::createWithSpriteFrameName("quillix")) {
-        logo->setPosition(win.width / 2, win.height / 2 + 260);
-        addChild(logo, 10);
+    const float cx = win.width / 2;
+
+    _jewels = jewelShopBtn::create(true);
+    if (_jewels) {
+        _jewels->setAnchorPoint(Vec2(1, 0.5f));
+        _jewels->setPosition(win.width, win.height - 50);
+        addChild(_jewels, kJewelZ);
     }
-    if (gm->getHighScore() > 0) {
-        if (uiFontLabel* best = uiFontLabel::create(uiFontLabel::TYPE_6)) {
-            best->setNumber(gm->getHighScore(), false);
-            best->setPosition(win.width / 2, win.height / 2 + 80);
-            addChild(best, 10);
+
+    _content = Node::create();
+    _content->setContentSize(win);
+    _content->setAnchorPoint(Vec2(0.5f, 0.5f));
+    _content->setPosition(cx, win.height / 2);
+    if (win.height < kDesignHeight) _content->setScale(win.height / kDesignHeight);
+    addChild(_content, 0);
+
+    savePoint::Entries entries;
+    _savePointCount = gm->getSavePointDataCnt(entries);
+    const bool withSavePoints = _savePointCount > 0;
+    const float gapToBest = withSavePoints ? 100 : 180;
+    const float gapToPlay = withSavePoints ? 120 : 200;
+    const Size playSize(300, withSavePoints ? 90 : 140);
+
+    float y = win.height / 2 + 326;
+    _title = titleFrameNode::create();
+    if (_title) {
+        _title->setPosition(cx, y);
+        _content->addChild(_title, kContentZ);
+    }
+    y -= gapToBest;
+    const float bestY = y;
+    _best = bestScore::create(false);
+    if (_best) {
+        _best->setPosition(cx, y);
+        _content->addChild(_best, kContentZ);
+    }
+    y -= gapToPlay;
+    if (edgeRoundBox* box = edgeRoundBox::create(playSize)) {
+        box->setColorWithNum(15, true);
+        _play = spriteButton::createWithNineSlice(box, playSize);
+        if (_play) {
+            if (Label* text = LabelFactory::create(LocalizeManager::getInstance()->getString("TEXT_PLAY"),
+                                                   gm->getFontSize(40), TextHAlignment::Center)) {
+                text->setAnchorPoint(Vec2(0.5f, 0.5f));
+                text->setPosition(playSize.width / 2, playSize.height / 2);
+                const float width = text->getContentSize().width;
+                if (width > playSize.width - 20) text->setScale((playSize.width - 20) / width);
+                box->addChild(text, 10);
+            }
+            _play->setPosition(cx, y);
+            _play->setTouchEndedHandler([this](spriteButton*) { onPlay(); });
+            _content->addChild(_play, kContentZ);
         }
     }
-    Label* hint = LabelFactory::create(LocalizeManager::getInstance()->getString("TEXT_PLAY"), gm->getFontSize(40),
-                                       TextHAlignment::Center);
-    if (hint) {
-        hint->setColor(Color3B(240, 240, 240));
-        hint->setPosition(win.width / 2, win.height / 2 - 120);
-        hint->runAction(RepeatForever::create(Sequence::create(FadeTo::create(0.8f, 90), FadeTo::create(0.8f, 255))));
-        addChild(hint, 10);
+    if (withSavePoints) {
+        _savePoint = savePoint::create(_savePointCount, entries);
+        if (_savePoint) {
+            // The picker hangs from its top edge, 60 below the play button's centre.
+            _savePoint->setPosition(cx, y - 60);
+            _content->addChild(_savePoint, kContentZ);
+        }
     }
-    // The bottom row; the buttons take their own touches.
+
     const float rowY = win.height / 2 - 310;
-    const std::pair<spriteButton*, float> row[] = {{btnClassSetting::create(false), win.width / 2 - 200},
-                                                   {btnClassSkin::create(false), win.width / 2},
-                                                   {btnClassRanking::create(false), win.width / 2 + 200}};
+    const std::pair<spriteButton*, float> row[] = {{btnClassSetting::create(false), cx - 200},
+                                                   {btnClassSkin::create(false), cx},
+                                                   {btnClassRanking::create(false), cx + 200}};
     for (auto [button, x] : row)
         if (button) {
             button->setPosition(x, rowY);
-            addChild(button, 5000);
+            _content->addChild(button, kContentZ);
         }
-    // A tap anywhere else: the touch is not swallowed, so whatever lies below still sees it.
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [](Touch*, Event*) { return true; };
-    listener->onTouchEnded = [this](Touch*, Event*) { onPlay(); };
-    Engine::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    if (withSavePoints) {
+        _rate = btnClassRate::create(true);
+        if (_rate) {
+            _rate->setPosition(win.width - 100, bestY);
+            _content->addChild(_rate, kContentZ);
+        }
+    }
     return true;
 }
 
@@ -69,6 +117,9 @@ void overlayMain::onPlay() {
 }
 
 Vec2 overlayMain::getPlayButtonPosition() const {
-    const Size win = GameManager::getInstance()->getWinSize();
-    return {win.width / 2, win.height / 2 - 120};
+    if (!_play) {
+        const Size win = GameManager::getInstance()->getWinSize();
+        return {win.width / 2, win.height / 2};
+    }
+    return _play->convertToWorldSpace(Vec2(_play->getContentSize().width / 2, _play->getContentSize().height / 2));
 }

@@ -50,6 +50,8 @@ bool speedLabel::init() {
     setTouchEndedHandler([](spriteButton* button) {
         SoundManager::getInstance()->playEffect(SoundManager::EFFECT_NORMAL, SoundIds::kClick);
         static_cast<speedLabel*>(button)->speedUp();
+        // Kept at once: a run that ends before the turn's save must not lose the choice.
+        GameManager::getInstance()->saveAllData();
         GameManager::getInstance()->showFullAds(true);
     });
     showArrow();

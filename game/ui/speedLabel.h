@@ -28,6 +28,7 @@ public:
     void speedUp();
     void refreshLocalize();
     int getLitArrow() const { return _litArrow; }
+    qx::Label* getText() const { return _text; }
 
 protected:
     speedLabel() = default;

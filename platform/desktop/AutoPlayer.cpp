@@ -236,7 +236,8 @@ void AutoPlayer::update() {
         finish();
         return;
     }
-    if (!_options.play) return;
+    if (_options.stopAtGameOver && gm->getCurScene() == SCENE_GAMEOVER) _stopped = true;
+    if (!_options.play || _stopped) return;
     if (_waitFrames > 0) {
         --_waitFrames;
         return;
@@ -255,9 +256,11 @@ void AutoPlayer::update() {
             return;
         }
         if (gm->getCurScene() == SCENE_GAMEOVER) {
+            // Below the retry button and the hint: a tap there goes back to the menu.
             const Size win = gm->getWinSize();
-            queueTouch(Began, Vec2(win.width / 2, win.height / 2));
-            queueTouch(Ended, Vec2(win.width / 2, win.height / 2));
+            const Vec2 beside(win.width / 2, win.height / 2 - 330);
+            queueTouch(Began, beside);
+            queueTouch(Ended, beside);
             _waitFrames = kRetryFrames;
             return;
         }

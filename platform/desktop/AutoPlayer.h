@@ -8,8 +8,10 @@
 //                     left, taps the bomb-chance button first; then tries the candidate angles
 //                     (96..264 degrees in steps of 4, clockwise from straight up) and aims with
 //                     the chosen one: touch down below the launch point, drag, release
-//   game over         without a turn limit, taps to go on (the screen leaves for the main
-//                     menu, where the next tap starts a new game): game after game
+//   game over         without a turn limit, taps beside the buttons to go on (the screen
+//                     leaves for the main menu, where the next tap starts a new game): game
+//                     after game; with stopAtGameOver it stops acting for good at the first
+//                     game-over screen (it only counts) and leaves it to a person or a script
 // The aiming rule: for every candidate the ball's flight is predicted (gravity, bounces off
 // the walls) up to the first block it would touch, and the best first block wins:
 //   1. a bomb item at the top row of blocks (a dropped bomb clears the dangerous rows);
@@ -50,6 +52,7 @@ public:
         std::optional<std::uint64_t> turns; // quit after this many turns (0: at the first aiming)
         bool randomAim = false;             // aim at random angles instead of by the rule
         std::uint64_t seed = 0;             // of the random aim
+        bool stopAtGameOver = false;        // stop playing at the first game-over screen
     };
     // What a candidate's flight meets first.
     struct Prediction {
@@ -74,6 +77,8 @@ public:
     void update();
 
     bool isFinished() const { return _finished; }
+    // Stopped acting at a game-over screen (stopAtGameOver).
+    bool isStopped() const { return _stopped; }
     std::uint64_t turnsPlayed() const { return _turns; }
     // Play fields seen: games started or continued in this run.
     std::uint64_t gamesPlayed() const { return _games; }
@@ -116,6 +121,7 @@ private:
     std::uint64_t _games = 0;
     int _waitFrames = 0;
     bool _finished = false;
+    bool _stopped = false;
     bool _printed = false;
     bool _started = false;
     std::chrono::steady_clock::time_point _startTime;

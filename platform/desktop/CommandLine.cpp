@@ -127,6 +127,11 @@ const std::vector<Option>& optionTable() {
              o.turns = n;
              return std::string();
          }},
+        {"--stop-at-gameover", "", "with --autoplay: stop playing at the first game-over screen (the run goes on)",
+         [](DesktopOptions& o, const std::string&) {
+             o.stopAtGameOver = true;
+             return std::string();
+         }},
         {"--server", "URL", "the common server's base URL for this run, e.g. http://127.0.0.1:8080/api/pelrik",
          [](DesktopOptions& o, const std::string& v) {
              if (!isServerUrl(v)) return "--server: '" + v + "' is not an http:// or https:// address";
@@ -195,6 +200,7 @@ Result CommandLine::parse(const std::vector<std::string>& args) {
     const DesktopOptions& o = result.options;
     if (o.noRender && !o.headless) return failure("--no-render needs --headless");
     if (o.randomAim && !o.autoplay) return failure("--random-aim needs --autoplay");
+    if (o.stopAtGameOver && !o.autoplay) return failure("--stop-at-gameover needs --autoplay");
     if (o.noRender && !o.screenshotPath.empty())
         return failure("--screenshot needs rendering; it cannot be used with --no-render");
     return result;

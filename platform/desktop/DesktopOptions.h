@@ -37,6 +37,9 @@ struct DesktopOptions {
     // at the first aiming phase, showing the state a game starts or continues with).
     bool autoplay = false;
     std::optional<std::uint64_t> turns;
+    // The built-in player stops at the first game-over screen; the run goes on (a script or
+    // a person takes over).
+    bool stopAtGameOver = false;
     // The common server's base URL for this run (http:// or https://); empty: offline.
     std::string serverUrl;
     // With autoplay: the player aims at random angles (its own generator, seeded by seed).

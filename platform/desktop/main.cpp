@@ -128,8 +128,8 @@ int main(int argc, char** argv) {
                                [&app] { app.applicationWillEnterForeground(); });
     }
     const bool game = !options.demo;
-    AutoPlayer player(
-        AutoPlayer::Options{options.autoplay, options.turns, options.randomAim, options.seed ? *options.seed : 0});
+    AutoPlayer player(AutoPlayer::Options{options.autoplay, options.turns, options.randomAim,
+                                          options.seed ? *options.seed : 0, options.stopAtGameOver});
     if (game) player.start();
 
     int status = host.run();

@@ -123,14 +123,14 @@ TEST_F(AutoPlayerTest, WithoutALimitItPlaysGameAfterGame) {
     runMainScene();
     AutoPlayer player(AutoPlayer::Options{true, std::nullopt});
     player.start();
-    const gameLayer* doomed = nullptr;
+    // Found by its tag: a new field may be built where the old one was freed.
+    constexpr int kDoomTag = 4242;
     const bool played = runUntil(
         [&] {
             gameLayer* f = field();
-            if (f && f != doomed && f->isAiming()) {
-                doomed = f;
+            if (f && f->isAiming() && !f->getBlockContainer()->getChildByTag(kDoomTag)) {
                 f->getBlockContainer()->addChild(
-                    spBlockCircle::create(qx::Vec2(80, f->getGameOverLine() - 5), 500, -1, -1, 0), 100);
+                    spBlockCircle::create(qx::Vec2(80, f->getGameOverLine() - 5), 500, -1, -1, 0), 100, kDoomTag);
             }
             return player.gamesPlayed() >= 5;
         },
@@ -202,6 +202,24 @@ TEST_F(AutoPlayerTest, WithoutALimitItOnlyCountsAndNeverEnds) {
     step(2);
     EXPECT_EQ(watcher.turnsPlayed(), 2u) << "a person's turns are counted";
     EXPECT_FALSE(qx::Engine::getInstance()->isEnded());
+}
+
+// At the game-over screen the player taps beside the buttons and plays on from the menu;
+// asked to stop there, it leaves the screen as it is (a script takes over).
+TEST_F(AutoPlayerTest, AtTheGameOverScreenItGoesOnOrStopsWhenAsked) {
+    for (bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stop" : "go on");
+        startNewGame();
+        AutoPlayer player(AutoPlayer::Options{true, std::nullopt, false, 0, stop});
+        player.start();
+        gm()->changeScene(SCENE_GAMEOVER, false);
+        step(3 * 60);
+        EXPECT_EQ(player.isStopped(), stop);
+        EXPECT_EQ(gm()->getCurScene(), stop ? SCENE_GAMEOVER : SCENE_GAME) << "a new game from the menu";
+        EXPECT_FALSE(qx::Engine::getInstance()->isEnded());
+        TearDown();
+        SetUp();
+    }
 }
 
 // The rule: a dropped bomb at the top first, a more ball while the field is calm, then the

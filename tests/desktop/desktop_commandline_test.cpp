@@ -77,6 +77,13 @@ TEST(CommandLine, GoodCommandLines) {
              EXPECT_EQ(o.scriptPath, "play.txt");
              EXPECT_TRUE(o.autoplay);
              EXPECT_EQ(o.turns.value_or(0), 3u);
+             EXPECT_FALSE(o.stopAtGameOver);
+         }},
+        // The player hands a game-over screen to the script.
+        {"--autoplay --stop-at-gameover --script s.txt",
+         [](const DesktopOptions& o) {
+             EXPECT_TRUE(o.stopAtGameOver);
+             EXPECT_FALSE(o.turns);
          }},
         // No turn at all: the summary of the state the game starts or continues with.
         {"--autoplay --turns 0",
@@ -135,6 +142,7 @@ TEST(CommandLine, BadCommandLinesAreErrorsThatNameTheProblem) {
         {"--headless --headless", "--headless is given more than once"},
         {"--frames 2 --frames=3", "--frames is given more than once"},
         {"--no-render", "--no-render needs --headless"},
+        {"--stop-at-gameover", "--stop-at-gameover needs --autoplay"},
         {"--headless --no-render --screenshot a.png", "--screenshot needs rendering"},
     };
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include "game/ui/chanceLabel.h"
 #include "tests/game/GameFieldFixture.h"
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,8 @@ struct FakeVideo : _adsManager::VideoSource {
     bool ready = true;
     int shown = 0;
     std::function<void(bool)> playing;
-    bool isVideoReady() override { return ready && !playing; }
-    bool showVideo(std::function<void(bool rewarded)> finished) override {
+    bool isReady() override { return ready && !playing; }
+    bool show(std::function<void(bool rewarded)> finished) override {
         ++shown;
         playing = std::move(finished);
         return true;
@@ -68,7 +69,8 @@ protected:
         step(70);
     }
 
-    FakeVideo video;
+    std::shared_ptr<FakeVideo> source = std::make_shared<FakeVideo>();
+    FakeVideo& video = *source;
 };
 
 TEST_F(BombChanceTest, ATapSpendsAChanceOrWithNoneOffersAVideoWhenOneCanBeShown) {
@@ -88,7 +90,7 @@ TEST_F(BombChanceTest, ATapSpendsAChanceOrWithNoneOffersAVideoWhenOneCanBeShown)
         SCOPED_TRACE(c.name);
         newGame();
         video.ready = c.videoReady;
-        _adsManager::getInstance()->setVideoSource(&video);
+        _adsManager::getInstance()->setVideoSource(source);
         PlatformManager::getInstance()->setNetworkAvailable(c.network);
         field()->bombs().setBombChances(c.chances);
         button()->setChanceCnt(c.chances, false);
@@ -119,7 +121,7 @@ TEST_F(BombChanceTest, OnlyAVideoWatchedToTheEndDropsAFreeBombAndStartsTheWait) 
         SCOPED_TRACE(rewarded ? "watched to the end" : "ended early");
         newGame();
         video.shown = 0;
-        _adsManager::getInstance()->setVideoSource(&video);
+        _adsManager::getInstance()->setVideoSource(source);
         PlatformManager::getInstance()->setNetworkAvailable(true);
         spendTheChance();
         ASSERT_TRUE(button()->isChanceEnabled());
@@ -151,7 +153,7 @@ TEST_F(BombChanceTest, OnlyAVideoWatchedToTheEndDropsAFreeBombAndStartsTheWait) 
 
 TEST_F(BombChanceTest, AVideoThatEndsAfterTheGameWasLeftGivesNothingToNoButton) {
     newGame();
-    _adsManager::getInstance()->setVideoSource(&video);
+    _adsManager::getInstance()->setVideoSource(source);
     PlatformManager::getInstance()->setNetworkAvailable(true);
     spendTheChance();
     tapButton();

@@ -3,7 +3,9 @@
 // those nodes, and when the field is gone the node count is back where the menu had it.
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/ClippingNode.h"
 #include "engine/scene/RadialProgress.h"
+#include "game/ui/baseOverlay.h"
 #include "tests/game/GameFieldFixture.h"
 #include <cmath>
 
@@ -16,11 +18,13 @@ struct TreeCount {
     std::size_t bodies = 0;
 };
 
-// Nodes reachable from node (a radial progress owns its sprite outside the tree), and the
-// bodies of those nodes that are in world.
+// Nodes reachable from node (a radial progress owns its sprite, a clipping node its stencil,
+// outside the tree), and the bodies of those nodes that are in world.
 void countTree(Node* node, PhysicsWorld* world, TreeCount& out) {
     ++out.nodes;
     if (auto* progress = dynamic_cast<RadialProgress*>(node); progress && progress->getSprite()) ++out.nodes;
+    if (auto* clip = dynamic_cast<ClippingNode*>(node); clip && clip->getStencil())
+        countTree(clip->getStencil(), world, out);
     if (PhysicsBody* body = node->getPhysicsBody(); body && body->getWorld() == world) ++out.bodies;
     for (Node* child : node->getChildren())
         countTree(child, world, out);
@@ -33,7 +37,13 @@ TEST_F(FieldLeakTest, TwoHundredTurnsLeaveNoNodeOrBodyBehind) {
     gm()->setJewelCnt(1000); // and the skin button's new mark (a skin to buy) before and after
     runMainScene();
     step(10);
-    const std::size_t menuNodes = Node::liveNodeCount();
+    // The menu shows the save points the games leave: what lives beside it is compared.
+    auto menuTree = [] {
+        TreeCount menu;
+        if (Node* overlay = gm()->getCurOverlay()) countTree(overlay, nullptr, menu);
+        return menu.nodes;
+    };
+    const std::size_t besideMenu = Node::liveNodeCount() - menuTree();
     PhysicsWorld* world = physicsManager::getInstance()->getWorld();
     ASSERT_NE(world, nullptr);
 
@@ -74,7 +84,7 @@ TEST_F(FieldLeakTest, TwoHundredTurnsLeaveNoNodeOrBodyBehind) {
     EXPECT_EQ(field(), nullptr);
     EXPECT_TRUE(spBlockBase::_blockList.empty());
     EXPECT_TRUE(spBall::_ballList.empty());
-    EXPECT_EQ(Node::liveNodeCount(), menuNodes);
+    EXPECT_EQ(Node::liveNodeCount() - menuTree(), besideMenu);
     TreeCount tree;
     countTree(Engine::getInstance()->getRunningScene(), world, tree);
     EXPECT_EQ(Node::liveNodeCount(), tree.nodes);

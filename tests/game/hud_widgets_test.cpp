@@ -1,9 +1,11 @@
 // The HUD widgets of the play field: the bitmap-font number label with its roll, the speed
 // switch and getDur, the best line, the jewel counter and the bomb-chance button.
 #include "_common/LocalizeManager.h"
+#include "_common/StrUtil.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Label.h"
 #include "game/flow/gameCustomizeInfo.h"
+#include "game/flow/privateInfo.h"
 #include "game/gameHud.h"
 #include "game/spBlockBomb.h"
 #include "game/spBombBadge.h"
@@ -81,6 +83,64 @@ TEST_F(HudWidgetsTest, SetNumberRollsInEighteenStepsAndLandsOnTheTarget) {
     label->setCommaFlag(false);
     label->setNumber(1234567, false);
     EXPECT_EQ(label->getString(), "1234567");
+}
+
+// Every roll lands on its target exactly (a float step does not add up to it for large
+// values) and every shown value keeps the separators, on the way up and down.
+TEST_F(HudWidgetsTest, EveryRollLandsOnItsTargetWithSeparators) {
+    const struct {
+        std::uint64_t from, to;
+    } cases[] = {{0, 1800}, {0, 1234567}, {999, 1000}, {5000, 3}, {0, 17}, {18, 0}, {7, 9876543210ull}};
+    for (bool comma : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to << (comma ? "" : " plain"));
+            uiFontLabel* label = add(uiFontLabel::create(4));
+            label->setCommaFlag(comma);
+            label->setNumber(c.from, false);
+            label->setNumber(c.to, true);
+            std::vector<std::string> shown{label->getString()};
+            for (int i = 0; i < 40 && label->isRolling(); ++i) {
+                step(1, 0.01f);
+                shown.push_back(label->getString());
+            }
+            EXPECT_FALSE(label->isRolling());
+            EXPECT_LE(shown.size(), 18u);
+            EXPECT_EQ(label->getNumber(), c.to);
+            EXPECT_EQ(shown.back(), comma ? StrUtil::toNumberCommaVal(c.to) : std::to_string(c.to));
+            std::uint64_t last = c.from;
+            for (const std::string& text : shown) {
+                std::string digits;
+                for (char ch : text)
+                    if (ch != ',') digits += ch;
+                ASSERT_FALSE(digits.empty());
+                const std::uint64_t v = std::stoull(digits);
+                EXPECT_EQ(text, comma ? StrUtil::toNumberCommaVal(v) : digits);
+                EXPECT_TRUE(c.to >= c.from ? v >= last && v <= c.to : v <= last && v >= c.to) << text;
+                last = v;
+            }
+        }
+    }
+}
+
+// The speed is one of the player's settings: a tap stores it at once, and the next start
+// plays at it.
+TEST_F(HudWidgetsTest, TheChosenSpeedSurvivesARestart) {
+    speedLabel* speed = add(speedLabel::create());
+    speed->setPosition(600, 600);
+    step();
+    const Vec2 at = speed->convertToWorldSpace(Vec2(140, 110));
+    tap(at, at);
+    ASSERT_DOUBLE_EQ(gm()->getPlaySpeed(), 1.5);
+    EXPECT_EQ(_adsManager::getInstance()->fullAdsRequests(), 0) << "no network: no interstitial asked";
+    // A restart: the settings are read back from the file.
+    gm()->resetSettingsToDefaults();
+    ASSERT_DOUBLE_EQ(gm()->getPlaySpeed(), 1.0);
+    privateInfo().load();
+    EXPECT_DOUBLE_EQ(gm()->getPlaySpeed(), 1.5);
+    EXPECT_FLOAT_EQ(speedLabel::getDur(0.3f), 0.2f);
+    speedLabel* again = add(speedLabel::create());
+    EXPECT_FLOAT_EQ(physicsManager::getInstance()->getWorld()->getSpeed(), 3.f);
+    EXPECT_NE(again->getText()->getString().find("x1.5"), std::string::npos);
 }
 
 TEST_F(HudWidgetsTest, ScaleForWidthFitsAndIsKeptBySetString) {

@@ -3,6 +3,7 @@
 #include "_common/JsonUtil.h"
 #include "_common/LocalizeManager.h"
 #include "_common/appCustomizeInfo.h"
+#include "_common/online/pelrikCommonSvrMgr.h"
 #include "tests/common/RecordingHostBridge.h"
 #include "tests/game/flow/GameFlowFixture.h"
 #include <climits>
@@ -196,6 +197,19 @@ TEST_F(Services, GameServiceSignsInOnlyWhenAskedOrConnectedBefore) {
     gm()->connectGameCenter(false, nullptr); // no completion is fine
 }
 
-TEST_F(Services, RewardAmountIsAtLeastFive) { EXPECT_EQ(gm()->getRewardAdsCnt(), 5); }
+TEST_F(Services, RewardAmountIsAtLeastFive) {
+    EXPECT_EQ(gm()->getRewardAdsCnt(), 5);
+    // The application record's "aort" when it is 5 or more.
+    const struct {
+        std::int32_t aort;
+        std::int64_t amount;
+    } cases[] = {{0, 5}, {4, 5}, {-3, 5}, {5, 5}, {12, 12}};
+    _appInfoData& record = pelrikCommonSvrMgr::getInstance()->getAppInfo();
+    for (const auto& c : cases) {
+        record.noticeOrder = c.aort;
+        EXPECT_EQ(gm()->getRewardAdsCnt(), c.amount) << c.aort;
+    }
+    record.noticeOrder = 0;
+}
 
 } // namespace

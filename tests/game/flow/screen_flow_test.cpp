@@ -96,12 +96,13 @@ TEST_F(ScreenFlow, GameOverLeavesTheFieldAndRetryBuildsANewOne) {
 }
 
 // A tap on the game-over screen in its first 0.6 s is taken for a late one of the last turn;
-// after that a tap anywhere goes back to the main menu (with the click).
+// after that a tap anywhere but on its buttons goes back to the main menu (with the click).
 TEST_F(ScreenFlow, AGameOverScreenTakesATapAnywhereBackToTheMainMenuAfterAMoment) {
     runMainScene();
     gm()->startGame(-1, "");
     gm()->changeScene(SCENE_GAMEOVER, false);
-    const qx::Vec2 middle = qx::Engine::getInstance()->getView()->designToWindow(qx::Vec2(320, 500));
+    // Below the retry button and the hint.
+    const qx::Vec2 middle = qx::Engine::getInstance()->getView()->designToWindow(qx::Vec2(320, 150));
     auto tap = [&] {
         qx::Engine::getInstance()->queueTouchBegan(3, middle);
         qx::Engine::getInstance()->queueTouchEnded(3, middle);
