@@ -125,9 +125,9 @@ bool spBlockBase::collision(spBall* ball) {
     RefPtr<Node> keep(this); // a break removes the block from the scene
     if (ball) ball->resetVelocityByCollision();
     stopActionByTag(kTagBump);
-    setScale(1.0f);
     --_number;
     if (_number < 1) {
+        setScale(1.0f);
         showBreakAnimation(false);
         return false;
     }
@@ -143,10 +143,15 @@ bool spBlockBase::collision(spBall* ball) {
         _shape->runAction(Sequence::create(TintTo::create(0, Color3B::white()), DelayTime::create(getDur(0.1f)),
                                            TintTo::create(0, GameManager::getNumberColor(_number))));
     }
-    // Out to one push beyond the target, not one push beyond wherever an earlier bump left the
-    // block: quick hits would walk it off its row, and its way back would run over balls.
+    // One push from where the block is, but never more than one push from its target: quick
+    // hits would walk it off its row, and its way back would run over balls. Going out to the
+    // target's far side instead would move it up to two pushes in one bump, into the balls
+    // there. The swell goes on from the scale the block has: shrinking it at once and growing
+    // it again would make a new contact, and so a new hit, with every ball resting on it.
+    Vec2 out = getPosition() + push - _targetPosition;
+    if (out.length() > kPushLength) out = out.normalized() * kPushLength;
     Action* bump =
-        Spawn::create(Sequence::create(MoveTo::create(getDur(0.05f), _targetPosition + push),
+        Spawn::create(Sequence::create(MoveTo::create(getDur(0.05f), _targetPosition + out),
                                        MoveTo::create(getDur(0.05f), _targetPosition)),
                       Sequence::create(ScaleTo::create(getDur(0.1f), 1.2f), ScaleTo::create(getDur(0.1f), 1.0f)));
     bump->setTag(kTagBump);

@@ -413,13 +413,23 @@ TEST_F(BlocksTest, QuickHitsBumpABlockAtMostOnePushFromItsTarget) {
         spBlockCircle* block = put(spBlockCircle::create(target, 100000, -1, -1, 0));
         spBall* below = ballAt(target + Vec2(0, -70));
         spBall* left = ballAt(target + Vec2(-70, 0));
-        float farthest = 0;
+        float farthest = 0, fastest = 0, shrink = 0;
+        Vec2 last = block->getPosition();
+        float lastScale = block->getScale();
         for (int frame = 0; frame < 60; ++frame) {
             if (frame % c.everyFrames == 0) block->collision(c.alternate && frame % 2 ? left : below);
             step(1, kFrame);
             farthest = std::max(farthest, block->getPosition().distance(target));
+            fastest = std::max(fastest, block->getPosition().distance(last));
+            last = block->getPosition();
+            // Growing again after a hit: the swell is 0.1 s to 1.2, then back.
+            if (frame % c.everyFrames == 0) shrink = std::max(shrink, lastScale - block->getScale());
+            lastScale = block->getScale();
         }
         EXPECT_LE(farthest, 20.f + 0.01f);
+        // No faster than a single bump (one push in 0.05 s at play speed 1).
+        EXPECT_LE(fastest, 20.f / 0.05f * float(c.speed) * kFrame + 0.01f);
+        EXPECT_LE(shrink, 0.f) << "a hit shrinks the block";
         EXPECT_GT(farthest, 5.f) << "the hits bump it";
         step(30, kFrame);
         EXPECT_LT(block->getPosition().distance(target), 0.01f) << "back on its row";
