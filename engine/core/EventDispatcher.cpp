@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 namespace qx {
 
@@ -127,16 +128,39 @@ std::size_t EventDispatcher::listenerCount() const {
 }
 
 namespace {
-// Draw order index of every node of the running scene (children with z < 0, the node,
-// then the other children), so that front-most means highest index.
-void collectDrawOrder(Node* node, std::unordered_map<const Node*, std::size_t>& order) {
-    const auto& children = node->getChildren();
-    std::size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
-        collectDrawOrder(children[i], order);
-    order.emplace(node, order.size());
-    for (; i < children.size(); ++i)
-        collectDrawOrder(children[i], order);
+// A node's place in the draw order (children with z < 0, the node, then the other children;
+// front-most last) as the path from the scene down: each step the child's index, coded so
+// that the node itself falls between its children below and above it. Comparing two paths
+// orders their nodes; keys of the few listener nodes cost far less than numbering the scene.
+// Empty when the node is not in the scene.
+void drawOrderKey(Node* node, Scene* scene, std::vector<std::size_t>& key) {
+    key.clear();
+    if (!scene) return;
+    auto ownCode = [](Node* n) {
+        const auto& children = n->getChildren();
+        std::size_t below = 0;
+        while (below < children.size() && children[below]->getLocalZOrder() < 0)
+            ++below;
+        return 2 * below + 1;
+    };
+    key.push_back(ownCode(node));
+    Node* n = node;
+    for (; n != scene; n = n->getParent()) {
+        Node* parent = n->getParent();
+        if (!parent) {
+            key.clear();
+            return;
+        }
+        const auto& siblings = parent->getChildren();
+        const auto it = std::find(siblings.begin(), siblings.end(), n);
+        if (it == siblings.end()) {
+            key.clear();
+            return;
+        }
+        const std::size_t i = std::size_t(it - siblings.begin());
+        key.push_back(n->getLocalZOrder() < 0 ? 2 * i : 2 * i + 2);
+    }
+    std::reverse(key.begin(), key.end());
 }
 
 bool nodeReceives(const Node* n) {
@@ -163,13 +187,20 @@ std::vector<EventListener*> EventDispatcher::sortedListeners(EventListener::Type
     std::sort(before.begin(), before.end(), byFixed);
     std::sort(after.begin(), after.end(), byFixed);
     if (needGraph) {
-        std::unordered_map<const Node*, std::size_t> order;
-        if (Scene* scene = Engine::getInstance()->getRunningScene()) collectDrawOrder(scene, order);
-        std::erase_if(graph, [&](EventListener* l) { return !order.count(l->_node) || !nodeReceives(l->_node); });
-        std::stable_sort(graph.begin(), graph.end(), [&](EventListener* a, EventListener* b) {
-            std::size_t oa = order[a->_node], ob = order[b->_node];
-            return oa != ob ? oa > ob : a->_order < b->_order;
+        Scene* scene = Engine::getInstance()->getRunningScene();
+        std::vector<std::pair<std::vector<std::size_t>, EventListener*>> keyed;
+        keyed.reserve(graph.size());
+        for (EventListener* l : graph) {
+            std::vector<std::size_t> key;
+            drawOrderKey(l->_node, scene, key);
+            if (!key.empty() && nodeReceives(l->_node)) keyed.emplace_back(std::move(key), l);
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first > b.first : a.second->_order < b.second->_order;
         });
+        graph.clear();
+        for (auto& k : keyed)
+            graph.push_back(k.second);
     }
     std::vector<EventListener*> all;
     all.reserve(before.size() + graph.size() + after.size());

@@ -63,6 +63,29 @@ TEST_F(TouchRules, FrontMostNodeFirstAndSwallowStopsLowerListeners) {
     EXPECT_EQ(log, (std::vector<std::string>{"front:began", "front:moved", "front:ended"}));
 }
 
+TEST_F(TouchRules, DeepTreesGoFrontMostFirstWithANodesListenersInTheirOrder) {
+    // Drawn: below2, below1, parent, grandchild, above, sibling; the detached branch not at all.
+    Node* parent = add(scene, 0);
+    Node* sibling = add(scene, 0);
+    Node* above = add(parent, 1);
+    Node* below1 = add(parent, -1);
+    Node* below2 = add(parent, -2);
+    Node* grandchild = add(above, -1);
+    Node* detached = Node::create();
+    Node* detachedChild = add(detached, 0);
+    listen(below2, "below2", false, false);
+    listen(parent, "parent1", false, false);
+    listen(grandchild, "grandchild", false, false);
+    listen(detachedChild, "detached", false, false);
+    listen(sibling, "sibling", false, false);
+    listen(below1, "below1", false, false);
+    listen(above, "above", false, false);
+    listen(parent, "parent2", false, false);
+    dispatcher()->dispatchTouchBegan(1, {0, 0});
+    EXPECT_EQ(log, (std::vector<std::string>{"sibling:began", "above:began", "grandchild:began", "parent1:began",
+                                             "parent2:began", "below1:began", "below2:began"}));
+}
+
 TEST_F(TouchRules, NonClaimingListenersSeeBeganOnlyAndLetTheTouchPass) {
     Node* a = add(scene, 0);
     Node* b = add(scene, 0); // inserted later: in front of a
