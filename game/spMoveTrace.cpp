@@ -67,6 +67,7 @@ void spMoveTrace::updateUI(float dt) {
     _outline.clear();
     if (!_history.empty()) {
         Vec2 p, previousNormal;
+        float previousLength = 0;
         float previousStep = dt;
         Vec2 previousPosition = c;
         float remaining = span, widthFactor = 1, previousAngle = 0;
@@ -78,16 +79,16 @@ void spMoveTrace::updateUI(float dt) {
             const Vec2 d = r.position - previousPosition;
             const Vec2 q = p + d;
             const Vec2 normal(-d.y, d.x);
-            const float angle = geometry->getAngle360Node(Vec2::zero(), d);
+            const bool newest = i + 1 == _history.size();
+            const float angle = newest ? geometry->getAngle360Node(Vec2::zero(), d) : _history[i + 1].olderAngle;
+            const float length = newest ? normal.length() : _history[i + 1].olderLength;
             if (_side == 0) _side = d.x < 0 ? 1 : -1;
             const float h = _halfWidth * widthFactor;
             // The points at distance h from p towards p + normal and away from it (p itself for
             // a ball that did not move).
-            const float length = normal.length();
             const Vec2 across = length > 0 ? normal * (h / length) : Vec2::zero();
             // The plain difference, no wrap at 360: a path crossing straight up counts as a bend.
             if (_outline.size() >= 2 && std::fabs(angle - previousAngle) >= kBendDegrees) {
-                const float previousLength = previousNormal.length();
                 const Vec2 closing = previousLength > 0 ? previousNormal * (h / previousLength) : Vec2::zero();
                 _outline.push_front(p + closing);
                 _outline.push_back(p - closing);
@@ -106,13 +107,20 @@ void spMoveTrace::updateUI(float dt) {
             widthFactor = remaining / span;
             p = q;
             previousNormal = normal;
+            previousLength = length;
             previousStep = r.timeStep;
             previousPosition = r.position;
             previousAngle = angle;
             ++visited;
         }
     }
-    _history.push_back({dt, c});
+    STargetDeltaPos record{dt, c};
+    if (!_history.empty()) {
+        const Vec2 d = _history.back().position - c;
+        record.olderAngle = geometry->getAngle360Node(Vec2::zero(), d);
+        record.olderLength = Vec2(-d.y, d.x).length();
+    }
+    _history.push_back(record);
     _recordedTime += dt;
     if (_outline.size() >= 3) makePolygon(_outline);
 }
@@ -124,10 +132,17 @@ void spMoveTrace::makePolygon(PointList& points) {
         _vertexCapacity = n;
     }
     if (!_vertexBuffer) _vertexBuffer = std::make_unique<Vec2[]>(std::size_t(_vertexCapacity));
-    for (std::int32_t k = 0; k < n; ++k) {
-        std::int32_t index = (n / 2 + 1 + k) % n;
+    if (n > 0) {
+        // Forwards from just past the middle, or the mirror image (n - index) backwards.
+        std::int32_t index = (n / 2 + 1) % n;
         if (_side < 0) index = (n - index) % n;
-        _vertexBuffer[std::size_t(k)] = points[std::size_t(index)];
+        for (std::int32_t k = 0; k < n; ++k) {
+            _vertexBuffer[std::size_t(k)] = points[std::size_t(index)];
+            if (_side < 0)
+                index = index == 0 ? n - 1 : index - 1;
+            else
+                index = index + 1 == n ? 0 : index + 1;
+        }
     }
     if (n >= 3) _ribbon->drawSolidPolygon(_vertexBuffer.get(), std::size_t(n), kRibbonColour);
     if (_piecesUsed == _pieces.size()) _pieces.emplace_back();

@@ -33,10 +33,14 @@ class DrawNode;
 class spBall;
 
 // One record of a trace's history: the frame time of the update that took it and the ball's
-// position then (in the ball's parent's space).
+// position then (in the ball's parent's space), with the direction (getAngle360Node) and
+// length of the segment from it to the record before it, which every later update reads
+// (no segment of the history changes once recorded).
 struct STargetDeltaPos {
     float timeStep;
     qx::Vec2 position;
+    float olderAngle = 0;
+    float olderLength = 0;
 };
 
 class spMoveTrace : public qx::Node {
