@@ -24,8 +24,13 @@ void DrawNode::addShape(std::size_t vertexCount, std::size_t indexCount, const C
     }
     Chunk& chunk = _chunks.back();
     const std::size_t base = chunk.vertexCount;
+    // A copy: the colour may be one of ours, and filling from the reference made every store
+    // wait for a reload of it.
+    const Color4F shapeColor = color;
     _positions.resize(_positions.size() + vertexCount);
-    _colors.resize(_colors.size() + vertexCount, color);
+    const std::size_t firstColor = _colors.size();
+    _colors.resize(firstColor + vertexCount);
+    std::fill_n(_colors.data() + firstColor, vertexCount, shapeColor);
     const std::size_t firstIndex = _indices.size();
     _indices.resize(firstIndex + indexCount);
     chunk.vertexCount += vertexCount;
