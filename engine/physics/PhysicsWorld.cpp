@@ -174,6 +174,7 @@ void PhysicsWorld::step(float dt) {
         cpSpaceStep(_space, sub);
         flushPending();
         clampVelocities();
+        if (i == count - 1 && _stepEndHook) _stepEndHook();
         writeBackToNodes();
     }
     _stepping = false;
