@@ -174,8 +174,11 @@ void PhysicsWorld::step(float dt) {
         cpSpaceStep(_space, sub);
         flushPending();
         clampVelocities();
-        if (i == count - 1 && _stepEndHook) _stepEndHook();
         writeBackToNodes();
+        if (i == count - 1 && _stepEndHook) {
+            _stepEndHook();
+            writeBackToNodes(); // nodes the hook moved take their bodies along
+        }
     }
     _stepping = false;
     _listeners.clear();

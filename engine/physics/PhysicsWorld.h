@@ -20,8 +20,8 @@
 // One step: non-dynamic bodies follow their nodes, dynamic bodies whose node was moved jump
 // there; then for every sub-step: Chipmunk's step (contact-begin listeners run inside it) ->
 // changes asked for inside the callbacks (removals, additions, shapes, types) -> velocity
-// limits -> (the last sub-step only) the step-end hook -> dynamic bodies write their position
-// and rotation into their nodes.
+// limits -> dynamic bodies write their position and rotation into their nodes; after the last
+// sub-step, the step-end hook.
 //
 // Broad phase: Chipmunk's bounding-box tree. Units: points, seconds, points per second squared.
 // Main thread only.
@@ -73,10 +73,10 @@ public:
     void setIterations(int iterations);
     // Sub-steps the last step ran.
     int getLastSubStepCount() const { return _lastSubSteps; }
-    // Called once at the end of every step that simulated time, after the last sub-step's
-    // velocity limits and before dynamic bodies write their nodes: a dynamic body whose node
-    // it moves jumps there (keeping its velocity), so what it corrects is what the frame shows.
-    // It may read and move bodies, not add or remove them. Empty: none.
+    // Called once at the end of every step that simulated time, after the last sub-step wrote
+    // the nodes: a dynamic body whose node it moves jumps there at once (keeping its velocity),
+    // so what it corrects is what the frame shows. It may read and move bodies and nodes, not
+    // add or remove them. Empty: none.
     void setStepEndHook(std::function<void()> hook) { _stepEndHook = std::move(hook); }
 
     // Off: the engine's frames leave the world alone and the game calls step itself.
