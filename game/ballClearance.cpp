@@ -115,6 +115,8 @@ int clearSqueezedBalls(const PhysicsWorld& world) {
     for (spBall* ball : spBall::_ballList) {
         PhysicsBody* body = ball->getPhysicsBody();
         if (ball->isRemoved() || ball->isDropped() || !body || body->getWorld() != &world) continue;
+        // A ball that passes through blocks is never squeezed by one.
+        if (!(body->getCollisionBitmask() & physicsManager::kCategoryBlock)) continue;
         const std::vector<PhysicsShape*>& shapes = body->getShapes();
         if (shapes.empty() || shapes.front()->getKind() != PhysicsShape::Kind::Circle) continue;
         const float r = shapes.front()->getRadius();

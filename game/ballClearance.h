@@ -12,7 +12,8 @@
 // from the blocks among those clear of the walls. No spot lies beyond a wall. Balls that are
 // clear cost one distance test per block near them.
 //
-// Balls that were dropped (they fall through blocks) are left alone. Main thread only.
+// Balls that pass through blocks (dropped ones, or any whose collision mask leaves blocks
+// out) are left alone. Main thread only.
 #include <cstdint>
 
 namespace qx {
