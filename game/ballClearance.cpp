@@ -19,8 +19,9 @@ namespace {
 // No shape of a block reaches farther than this from its body's position (a turned box's
 // corner lies 64 away, a triangle's tip 65).
 constexpr float kBlockReach = 80.f;
-// Rings of spots a quarter radius apart, their spots at most that far apart on the ring.
+// Rings of spots a quarter radius apart, their spots at most half a radius apart on the ring.
 constexpr float kRingStep = 0.25f;
+constexpr float kSpotStep = 0.5f;
 // A spot counts as clear this much beyond touching, so that the solver does not pull it back.
 constexpr float kClearMargin = 0.5f;
 constexpr float kTwoPi = 6.2831853f;
@@ -30,10 +31,19 @@ struct Obstacle {
     const PhysicsShape* shape;
 };
 
-// The smallest signed distance from point to the shapes, or infinity without any.
+// The smallest signed distance from point to the shapes, or infinity without any. A shape
+// lies at least its body's distance less kBlockReach away: farther bodies are skipped once a
+// nearer shape is known.
 float nearest(const std::vector<Obstacle>& obstacles, const Vec2& point) {
     float d = INFINITY;
     for (const Obstacle& o : obstacles)
+        if (o.at.distance(point) - kBlockReach < d) d = std::min(d, o.shape->distanceTo(point));
+    return d;
+}
+
+float nearestWall(const std::vector<Obstacle>& walls, const Vec2& point) {
+    float d = INFINITY;
+    for (const Obstacle& o : walls)
         d = std::min(d, o.shape->distanceTo(point));
     return d;
 }
@@ -41,43 +51,40 @@ float nearest(const std::vector<Obstacle>& obstacles, const Vec2& point) {
 // The best spot for the ball at from (radius r), or from when none beats staying.
 Vec2 bestSpot(const PhysicsWorld& world, const Vec2& from, float r, const std::vector<Obstacle>& blocks,
               const std::vector<Obstacle>& walls) {
-    // Only the blocks that a spot of the search may come near.
+    // Only the blocks that a spot of the search may come near, nearest first.
     const float search = kSearchRadii * r;
     std::vector<Obstacle> near;
     for (const Obstacle& o : blocks)
         if (o.at.distance(from) <= kBlockReach + search + r) near.push_back(o);
+    std::sort(near.begin(), near.end(),
+              [&](const Obstacle& a, const Obstacle& b) { return a.at.distance(from) < b.at.distance(from); });
     const float wanted = r + kClearMargin;
     // A spot must lie clear of the walls and on this side of them (below the field there is
     // no wall to be clear of).
     auto reachable = [&](const Vec2& spot) {
         PhysicsRayCastInfo hit;
-        return nearest(walls, spot) >= wanted &&
-               !world.rayCastFirst(from, spot, &hit, 0, physicsManager::kCategoryWall);
+        return !world.rayCastFirst(from, spot, &hit, 0, physicsManager::kCategoryWall);
     };
     Vec2 fallback = from;
     float fallbackClearance = nearest(near, from);
     const float step = kRingStep * r;
     for (float ring = step; ring <= search + 1e-3f; ring += step) {
-        const int spots = std::max(8, int(std::ceil(kTwoPi * ring / step)));
+        const int spots = std::max(8, int(std::ceil(kTwoPi * ring / (kSpotStep * r))));
         Vec2 clearest;
         float clearestClearance = -INFINITY;
         for (int i = 0; i < spots; ++i) {
             const float a = kTwoPi * float(i) / float(spots);
             const Vec2 spot = from + Vec2(std::cos(a), std::sin(a)) * ring;
             const float clearance = nearest(near, spot);
-            if (clearance >= wanted) {
-                if (clearance > clearestClearance && reachable(spot)) {
-                    clearest = spot;
-                    clearestClearance = clearance;
-                }
-            } else if (clearance > fallbackClearance && reachable(spot)) {
-                fallback = spot;
-                fallbackClearance = clearance;
-            }
+            float& best = clearance >= wanted ? clearestClearance : fallbackClearance;
+            if (clearance <= best || nearestWall(walls, spot) < wanted) continue;
+            best = clearance;
+            (clearance >= wanted ? clearest : fallback) = spot;
         }
-        if (clearestClearance >= wanted) return clearest;
+        // A wall in between (only where the field is open below) rules the ring out.
+        if (clearestClearance >= wanted && reachable(clearest)) return clearest;
     }
-    return fallback;
+    return fallback != from && reachable(fallback) ? fallback : from;
 }
 
 // Moves the ball at from to its best spot; false when it stays.
@@ -111,6 +118,8 @@ int clearSqueezedBalls(const PhysicsWorld& world) {
         for (const PhysicsShape* shape : body->getShapes())
             walls.push_back({body->getPosition(), shape});
     }
+    // By height: a ball looks only at the blocks within kBlockReach above and below it.
+    std::sort(blocks.begin(), blocks.end(), [](const Obstacle& a, const Obstacle& b) { return a.at.y < b.at.y; });
     int moved = 0;
     for (spBall* ball : spBall::_ballList) {
         PhysicsBody* body = ball->getPhysicsBody();
@@ -122,9 +131,11 @@ int clearSqueezedBalls(const PhysicsWorld& world) {
         const float r = shapes.front()->getRadius();
         const Vec2 at = body->getPosition();
         bool squeezed = false;
-        for (const Obstacle& o : blocks) {
-            if (o.at.distance(at) > kBlockReach) continue;
-            if (o.shape->distanceTo(at) < kSqueezeDepth * r) {
+        auto o = std::lower_bound(blocks.begin(), blocks.end(), at.y - kBlockReach,
+                                  [](const Obstacle& b, float y) { return b.at.y < y; });
+        for (; o != blocks.end() && o->at.y <= at.y + kBlockReach; ++o) {
+            if ((o->at - at).lengthSquared() > kBlockReach * kBlockReach) continue;
+            if (o->shape->distanceTo(at) < kSqueezeDepth * r) {
                 squeezed = true;
                 break;
             }
