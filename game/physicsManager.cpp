@@ -43,7 +43,7 @@ void physicsManager::initScene(Scene* scene) {
     _world->setGravity(Vec2(0, kGravityY));
     _world->setSpeed(kBaseSpeed);
     PhysicsWorld* world = _world;
-    _world->setStepEndHook([world] { ballClearance::clearSqueezedBalls(*world); });
+    _world->setStepEndHook([world] { return ballClearance::clearSqueezedBalls(*world) > 0; });
     if (!scene->getChildByName(kGuardName)) scene->addChild(physicsSceneGuard::create(_world), 0, kGuardName);
 }
 

@@ -175,10 +175,8 @@ void PhysicsWorld::step(float dt) {
         flushPending();
         clampVelocities();
         writeBackToNodes();
-        if (i == count - 1 && _stepEndHook) {
-            _stepEndHook();
-            writeBackToNodes(); // nodes the hook moved take their bodies along
-        }
+        // Nodes the hook moved take their bodies along.
+        if (i == count - 1 && _stepEndHook && _stepEndHook()) writeBackToNodes();
     }
     _stepping = false;
     _listeners.clear();

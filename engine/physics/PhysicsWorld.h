@@ -75,9 +75,9 @@ public:
     int getLastSubStepCount() const { return _lastSubSteps; }
     // Called once at the end of every step that simulated time, after the last sub-step wrote
     // the nodes: a dynamic body whose node it moves jumps there at once (keeping its velocity),
-    // so what it corrects is what the frame shows. It may read and move bodies and nodes, not
-    // add or remove them. Empty: none.
-    void setStepEndHook(std::function<void()> hook) { _stepEndHook = std::move(hook); }
+    // so what it corrects is what the frame shows; it returns whether it moved any. It may read
+    // and move bodies and nodes, not add or remove them. Empty: none.
+    void setStepEndHook(std::function<bool()> hook) { _stepEndHook = std::move(hook); }
 
     // Off: the engine's frames leave the world alone and the game calls step itself.
     void setAutoStep(bool autoStep) { _autoStep = autoStep; }
@@ -163,7 +163,7 @@ private:
     };
     std::vector<Pending> _pending;
     std::vector<RefPtr<EventListener>> _listeners;
-    std::function<void()> _stepEndHook;
+    std::function<bool()> _stepEndHook;
     // _testers[j][i]: shapes in the space that test category bit j and belong to bit i;
     // _testedBy[j]: categories of the shapes testing bit j.
     std::array<std::array<std::uint32_t, 32>, 32> _testers{};

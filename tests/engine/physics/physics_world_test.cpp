@@ -228,6 +228,7 @@ TEST_F(World, TheStepEndHookRunsOncePerStepAndANodeItMovesTakesItsBodyAlong) {
         ++calls;
         seenX = body->getPosition().x;
         if (move) ball->setPosition(ball->getPositionX(), 50); // the layer's space
+        return move;
     });
     step(1, 1.f / 60);
     ASSERT_GT(w->getLastSubStepCount(), 1);
