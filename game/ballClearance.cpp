@@ -103,8 +103,23 @@ bool moveOut(const PhysicsWorld& world, spBall* ball, PhysicsBody* body, const V
 }
 } // namespace
 
+namespace {
+// A ball of world that can be squeezed: it flies, meets blocks and is one circle.
+bool flies(const spBall* ball, const PhysicsWorld& world) {
+    const PhysicsBody* body = ball->getPhysicsBody();
+    if (ball->isRemoved() || ball->isDropped() || !body || body->getWorld() != &world) return false;
+    // A ball that passes through blocks is never squeezed by one.
+    if (!(body->getCollisionBitmask() & physicsManager::kCategoryBlock)) return false;
+    const std::vector<PhysicsShape*>& shapes = body->getShapes();
+    return !shapes.empty() && shapes.front()->getKind() == PhysicsShape::Kind::Circle;
+}
+} // namespace
+
 int clearSqueezedBalls(const PhysicsWorld& world) {
-    if (spBall::_ballList.empty()) return 0;
+    // Most frames of a game have no ball in flight: they cost one look at the list.
+    if (std::none_of(spBall::_ballList.begin(), spBall::_ballList.end(),
+                     [&](const spBall* b) { return flies(b, world); }))
+        return 0;
     std::vector<Obstacle> blocks, walls;
     for (const spBlockBase* block : spBlockBase::_blockList) {
         const PhysicsBody* body = block->getPhysicsBody();
@@ -113,22 +128,13 @@ int clearSqueezedBalls(const PhysicsWorld& world) {
             blocks.push_back({body->getPosition(), shape});
     }
     if (blocks.empty()) return 0;
-    for (const PhysicsBody* body : world.getAllBodies()) {
-        if (body->isDynamic() || body->getCategoryBitmask() != physicsManager::kCategoryWall) continue;
-        for (const PhysicsShape* shape : body->getShapes())
-            walls.push_back({body->getPosition(), shape});
-    }
     // By height: a ball looks only at the blocks within kBlockReach above and below it.
     std::sort(blocks.begin(), blocks.end(), [](const Obstacle& a, const Obstacle& b) { return a.at.y < b.at.y; });
     int moved = 0;
     for (spBall* ball : spBall::_ballList) {
+        if (!flies(ball, world)) continue;
         PhysicsBody* body = ball->getPhysicsBody();
-        if (ball->isRemoved() || ball->isDropped() || !body || body->getWorld() != &world) continue;
-        // A ball that passes through blocks is never squeezed by one.
-        if (!(body->getCollisionBitmask() & physicsManager::kCategoryBlock)) continue;
-        const std::vector<PhysicsShape*>& shapes = body->getShapes();
-        if (shapes.empty() || shapes.front()->getKind() != PhysicsShape::Kind::Circle) continue;
-        const float r = shapes.front()->getRadius();
+        const float r = body->getShapes().front()->getRadius();
         const Vec2 at = body->getPosition();
         bool squeezed = false;
         auto o = std::lower_bound(blocks.begin(), blocks.end(), at.y - kBlockReach,
@@ -140,7 +146,15 @@ int clearSqueezedBalls(const PhysicsWorld& world) {
                 break;
             }
         }
-        if (squeezed && moveOut(world, ball, body, at, r, blocks, walls)) ++moved;
+        if (!squeezed) continue;
+        if (walls.empty()) {
+            for (const PhysicsBody* wall : world.getAllBodies()) {
+                if (wall->isDynamic() || wall->getCategoryBitmask() != physicsManager::kCategoryWall) continue;
+                for (const PhysicsShape* shape : wall->getShapes())
+                    walls.push_back({wall->getPosition(), shape});
+            }
+        }
+        if (moveOut(world, ball, body, at, r, blocks, walls)) ++moved;
     }
     return moved;
 }
