@@ -7,6 +7,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
+#include "game/ballClearance.h"
 #include "game/spBall.h"
 #include "game/spBlockBase.h"
 
@@ -41,6 +42,8 @@ void physicsManager::initScene(Scene* scene) {
     if (!_world) return;
     _world->setGravity(Vec2(0, kGravityY));
     _world->setSpeed(kBaseSpeed);
+    PhysicsWorld* world = _world;
+    _world->setStepEndHook([world] { return ballClearance::clearSqueezedBalls(*world) > 0; });
     if (!scene->getChildByName(kGuardName)) scene->addChild(physicsSceneGuard::create(_world), 0, kGuardName);
 }
 

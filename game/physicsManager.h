@@ -37,8 +37,9 @@ public:
     static constexpr float kGravityY = -300.f;
     static constexpr float kBaseSpeed = 2.f;
 
-    // Keeps the scene's world (null for a scene without one: nothing is set) and sets gravity
-    // (0, -300) and speed factor 2.
+    // Keeps the scene's world (null for a scene without one: nothing is set), sets gravity
+    // (0, -300) and speed factor 2, and has it pull squeezed balls out of blocks at the end of
+    // every step (ballClearance).
     void initScene(qx::Scene* scene);
     // Keeps the layer; with listen, registers a contact listener at the layer's scene-graph
     // priority that calls onContactBegan. A second call replaces the earlier listener.

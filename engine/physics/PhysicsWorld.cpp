@@ -175,6 +175,8 @@ void PhysicsWorld::step(float dt) {
         flushPending();
         clampVelocities();
         writeBackToNodes();
+        // Nodes the hook moved take their bodies along.
+        if (i == count - 1 && _stepEndHook && _stepEndHook()) writeBackToNodes();
     }
     _stepping = false;
     _listeners.clear();

@@ -20,7 +20,8 @@
 // One step: non-dynamic bodies follow their nodes, dynamic bodies whose node was moved jump
 // there; then for every sub-step: Chipmunk's step (contact-begin listeners run inside it) ->
 // changes asked for inside the callbacks (removals, additions, shapes, types) -> velocity
-// limits -> dynamic bodies write their position and rotation into their nodes.
+// limits -> dynamic bodies write their position and rotation into their nodes; after the last
+// sub-step, the step-end hook.
 //
 // Broad phase: Chipmunk's bounding-box tree. Units: points, seconds, points per second squared.
 // Main thread only.
@@ -29,6 +30,7 @@
 #include "engine/physics/PhysicsRayCastInfo.h"
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct cpArbiter;
@@ -71,6 +73,11 @@ public:
     void setIterations(int iterations);
     // Sub-steps the last step ran.
     int getLastSubStepCount() const { return _lastSubSteps; }
+    // Called once at the end of every step that simulated time, after the last sub-step wrote
+    // the nodes: a dynamic body whose node it moves jumps there at once (keeping its velocity),
+    // so what it corrects is what the frame shows; it returns whether it moved any. It may read
+    // and move bodies and nodes, not add or remove them. Empty: none.
+    void setStepEndHook(std::function<bool()> hook) { _stepEndHook = std::move(hook); }
 
     // Off: the engine's frames leave the world alone and the game calls step itself.
     void setAutoStep(bool autoStep) { _autoStep = autoStep; }
@@ -156,6 +163,7 @@ private:
     };
     std::vector<Pending> _pending;
     std::vector<RefPtr<EventListener>> _listeners;
+    std::function<bool()> _stepEndHook;
     // _testers[j][i]: shapes in the space that test category bit j and belong to bit i;
     // _testedBy[j]: categories of the shapes testing bit j.
     std::array<std::array<std::uint32_t, 32>, 32> _testers{};

@@ -1,9 +1,11 @@
 // Balls: the launch, the minimum speed after a hit, the counted list and the one turn end it
-// asks for, picture balls and the idle wobble.
+// asks for, picture balls, the idle wobble, and balls squeezed by turning blocks.
 #include "engine/base/AutoreleasePool.h"
 #include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsShape.h"
 #include "game/spBlockCircle.h"
 #include "game/spBlockMoreBall.h"
+#include "game/spBlockTriangle.h"
 #include "game/spMoveTrace.h"
 #include "game/ui/speedLabel.h"
 #include "tests/game/GameFieldFixture.h"
@@ -172,6 +174,125 @@ TEST_F(BallTest, ABallThatMakesNoProgressIsPushedThenDroppedAndTheTurnEnds) {
         EXPECT_FALSE(field()->isTurnEndArmed()) << "its leaving asked for the turn end";
         TearDown();
         SetUp();
+    }
+}
+
+// A turning triangle in the edge column passes its tip a few points from the wall, less than a
+// ball's width: a ball held there (here on a ledge of the jewels' category, as wedged jewels or
+// other balls hold one) is pressed between the tip and the wall. It slips out along the wall
+// instead of ending a frame with its centre inside the block, and never goes through the wall.
+TEST_F(BallTest, ABallSqueezedBetweenATurningBlockAndAWallSlipsOutAlongTheWall) {
+    struct Case {
+        const char* name;
+        bool right; // the wall the block stands at
+        double speed;
+    } cases[] = {
+        {"triangle at the right wall", true, 1.0},
+        {"triangle at the right wall at speed 2", true, 2.0},
+        {"triangle at the left wall", false, 1.0},
+        {"triangle at the left wall at speed 1.5", false, 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gm()->setPlaySpeed(c.speed);
+        startNewGame();
+        for (spBlockBase* b : std::vector<spBlockBase*>(spBlockBase::_blockList.begin(), spBlockBase::_blockList.end()))
+            b->removeFromParent();
+        const float W = gm()->getWinSize().width, wallRight = W + 1;
+        const float r = 50 * spBall::kScale;
+        // The tip passes 5 points from the wall; it turns down on the wall's side.
+        const float gap = 5, y = 600;
+        const float reach = 69 * spBlockTriangle::kNodeScale; // of its tip from its centre
+        const float blockX = c.right ? wallRight - reach - gap : reach + gap;
+        const int dir = c.right ? 0 : 1;
+        spBlockBase* block = spBlockTriangle::create({blockX, y}, 5000, -1, dir, 0);
+        field()->getBlockContainer()->addChild(block, 100);
+        const float ballX = c.right ? wallRight - r : r;
+        Node* ledge = Node::create();
+        ledge->setPosition({ballX, y - 30 - r - 10});
+        PhysicsBody* ledgeBody = PhysicsBody::createBox({2 * r, 20}, physicsManager::getPhysicsMaterialWithJewel());
+        ledgeBody->setDynamic(false);
+        ledgeBody->setCategoryBitmask(physicsManager::kCategoryJewel);
+        ledgeBody->setCollisionBitmask(physicsManager::kMaskMoving);
+        ledge->setPhysicsBody(ledgeBody);
+        field()->addChild(ledge, 10);
+        spBall* ball = spBall::create(-1, true);
+        const RefPtr<spBall> hold(ball); // it may fall out of the field once free
+        ball->setPosition({ballX, y - 30});
+        field()->addChild(ball, 1200);
+        ball->makePhysicsBody();
+        int insideFrames = 0, beyondWall = 0;
+        float lowestClearance = INFINITY;
+        const PhysicsShape* shape = block->getPhysicsBody()->getShapes().front();
+        // Long enough for the tip to sweep past the ball at any of the speeds.
+        for (int frame = 0; frame < 6 * 60 && !spBall::_ballList.empty(); ++frame) {
+            step(1, kFrame);
+            if (ball->isRemoved() || !ball->getPhysicsBody()) break;
+            const Vec2 at = ball->getPhysicsBody()->getPosition();
+            const float d = shape->distanceTo(at);
+            lowestClearance = std::min(lowestClearance, d);
+            if (d < 0) ++insideFrames;
+            if (at.x < 0 || at.x > wallRight) ++beyondWall;
+        }
+        EXPECT_EQ(insideFrames, 0) << "closest " << lowestClearance;
+        EXPECT_EQ(beyondWall, 0);
+        // The tip did reach the ball (it touched the block; the margin of the spot it slips
+        // to is half a point): it was pressed, not left alone.
+        EXPECT_LT(lowestClearance, r + 1);
+        TearDown();
+        SetUp();
+    }
+}
+
+// The rule on its own, one frame after a ball was put deep in a block (a circle of radius 50
+// at rest): it moves out to where it lies clear, never beyond a wall, and no longer flies
+// into the block; a ball that merely touches a block stays.
+TEST_F(BallTest, ASqueezedBallMovesToTheNearestClearSpotInsideTheWalls) {
+    startNewGame();
+    for (spBlockBase* b : std::vector<spBlockBase*>(spBlockBase::_blockList.begin(), spBlockBase::_blockList.end()))
+        b->removeFromParent();
+    const float wallRight = gm()->getWinSize().width + 1, r = 50 * spBall::kScale;
+    struct Case {
+        const char* name;
+        Vec2 block, ball, velocity;
+        bool moves;
+    } cases[] = {
+        {"touching from above", {320, 500}, {320, 500 + 50 + r - 1}, {0, 0}, false},
+        {"deep, in the open", {320, 500}, {330, 540}, {0, -300}, true},
+        {"centre inside", {320, 500}, {300, 490}, {100, 0}, true},
+        // Straight out would be through the wall: it slips along the wall instead.
+        {"deep, against the right wall", {wallRight - 45, 500}, {wallRight - r, 520}, {300, -300}, true},
+        {"deep, against the left wall", {45, 500}, {r, 480}, {-300, 300}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        spBlockBase* block = spBlockCircle::create(c.block, 5000, -1, 0, 0);
+        field()->getBlockContainer()->addChild(block, 100);
+        step(1, kFrame); // the block's body takes its place
+        spBall* ball = spBall::create(-1, true);
+        const RefPtr<spBall> hold(ball);
+        ball->setPosition(c.ball);
+        field()->addChild(ball, 1200);
+        ball->makePhysicsBody();
+        PhysicsBody* body = ball->getPhysicsBody();
+        body->setVelocity(c.velocity);
+        step(1, kFrame);
+        const Vec2 at = body->getPosition();
+        const float clearance = at.distance(c.block) - 50;
+        if (c.moves) {
+            EXPECT_GE(clearance, r) << "at " << at.x << ", " << at.y;
+            EXPECT_LE(at.distance(c.ball), 3 * r) << "not the nearest clear spot";
+            EXPECT_GE(body->getVelocity().dot(at - c.block), 0) << "it still flies into the block";
+        } else {
+            EXPECT_LE(at.distance(c.ball), 1.f) << "a touching ball was moved";
+        }
+        EXPECT_GE(at.x, r - 0.5f);
+        EXPECT_LE(at.x, wallRight - r + 0.5f);
+        EXPECT_LT(ball->getPosition().distance(field()->convertToNodeSpace(at)), 1e-3f)
+            << "the ball shows where its body is";
+        ball->removeFromParent();
+        block->removeFromParent();
+        AutoreleasePool::drain();
     }
 }
 

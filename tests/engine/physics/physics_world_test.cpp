@@ -210,6 +210,46 @@ TEST_F(World, SpeedFactorTwoRunsTwiceTheSimulatedTime) {
     EXPECT_NEAR(fast.y, 1000 - 300.0 / (120 * 120) * 120 * 119 / 2, 1e-2);
 }
 
+// The step-end hook runs once per step that simulates time, after the last sub-step; a node it
+// moves takes its dynamic body along before the frame ends, keeping the velocity.
+TEST_F(World, TheStepEndHookRunsOncePerStepAndANodeItMovesTakesItsBodyAlong) {
+    PhysicsWorld* w = start({0, 0});
+    Node* layer = Node::create();
+    layer->setPosition(100, 0);
+    scene->addChild(layer);
+    Node* ball = addBody(layer, PhysicsBody::createCircle(5), {0, 0});
+    PhysicsBody* body = ball->getPhysicsBody();
+    body->setVelocityLimit(600);
+    body->setVelocity({600, 0});
+    int calls = 0;
+    float seenX = 0;
+    bool move = false;
+    w->setStepEndHook([&] {
+        ++calls;
+        seenX = body->getPosition().x;
+        if (move) ball->setPosition(ball->getPositionX(), 50); // the layer's space
+        return move;
+    });
+    step(1, 1.f / 60);
+    ASSERT_GT(w->getLastSubStepCount(), 1);
+    EXPECT_EQ(calls, 1);
+    EXPECT_NEAR(seenX, 110, 1e-3) << "the hook sees the whole step";
+    w->setSpeed(0);
+    step(1, 1.f / 60);
+    EXPECT_EQ(calls, 1) << "a paused world simulates nothing";
+    w->setSpeed(1);
+    move = true;
+    step(1, 1.f / 60);
+    EXPECT_EQ(calls, 2);
+    EXPECT_NEAR(body->getPosition().y, 50, 1e-3);
+    EXPECT_NEAR(body->getPosition().x, 120, 1e-3);
+    EXPECT_NEAR(body->getVelocity().x, 600, 1e-3);
+    EXPECT_NEAR(ball->getPositionY(), 50, 1e-3);
+    w->setStepEndHook(nullptr);
+    step(1, 1.f / 60);
+    EXPECT_EQ(calls, 2);
+}
+
 // --- velocity limits -------------------------------------------------------------------------------
 
 TEST_F(World, VelocityLimitsHoldAtTheEndOfEveryFrameAlsoAfterContacts) {

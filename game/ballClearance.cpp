@@ -1,0 +1,162 @@
+#include "game/ballClearance.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsRayCastInfo.h"
+#include "engine/physics/PhysicsShape.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/fieldEvents.h"
+#include "game/physicsManager.h"
+#include "game/spBall.h"
+#include "game/spBlockBase.h"
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace qx;
+
+namespace ballClearance {
+
+namespace {
+// No shape of a block reaches farther than this from its body's position (a turned box's
+// corner lies 64 away, a triangle's tip 65).
+constexpr float kBlockReach = 80.f;
+// Rings of spots a quarter radius apart, their spots at most half a radius apart on the ring.
+constexpr float kRingStep = 0.25f;
+constexpr float kSpotStep = 0.5f;
+// A spot counts as clear this much beyond touching, so that the solver does not pull it back.
+constexpr float kClearMargin = 0.5f;
+constexpr float kTwoPi = 6.2831853f;
+
+struct Obstacle {
+    Vec2 at;
+    const PhysicsShape* shape;
+};
+
+// The smallest signed distance from point to the shapes, or infinity without any. A shape
+// lies at least its body's distance less kBlockReach away: farther bodies are skipped once a
+// nearer shape is known.
+float nearest(const std::vector<Obstacle>& obstacles, const Vec2& point) {
+    float d = INFINITY;
+    for (const Obstacle& o : obstacles)
+        if (o.at.distance(point) - kBlockReach < d) d = std::min(d, o.shape->distanceTo(point));
+    return d;
+}
+
+float nearestWall(const std::vector<Obstacle>& walls, const Vec2& point) {
+    float d = INFINITY;
+    for (const Obstacle& o : walls)
+        d = std::min(d, o.shape->distanceTo(point));
+    return d;
+}
+
+// The best spot for the ball at from (radius r), or from when none beats staying.
+Vec2 bestSpot(const PhysicsWorld& world, const Vec2& from, float r, const std::vector<Obstacle>& blocks,
+              const std::vector<Obstacle>& walls) {
+    // Only the blocks that a spot of the search may come near, nearest first.
+    const float search = kSearchRadii * r;
+    std::vector<Obstacle> near;
+    for (const Obstacle& o : blocks)
+        if (o.at.distance(from) <= kBlockReach + search + r) near.push_back(o);
+    std::sort(near.begin(), near.end(),
+              [&](const Obstacle& a, const Obstacle& b) { return a.at.distance(from) < b.at.distance(from); });
+    const float wanted = r + kClearMargin;
+    // A spot must lie clear of the walls and on this side of them (below the field there is
+    // no wall to be clear of).
+    auto reachable = [&](const Vec2& spot) {
+        PhysicsRayCastInfo hit;
+        return !world.rayCastFirst(from, spot, &hit, 0, physicsManager::kCategoryWall);
+    };
+    Vec2 fallback = from;
+    float fallbackClearance = nearest(near, from);
+    const float step = kRingStep * r;
+    for (float ring = step; ring <= search + 1e-3f; ring += step) {
+        const int spots = std::max(8, int(std::ceil(kTwoPi * ring / (kSpotStep * r))));
+        Vec2 clearest;
+        float clearestClearance = -INFINITY;
+        for (int i = 0; i < spots; ++i) {
+            const float a = kTwoPi * float(i) / float(spots);
+            const Vec2 spot = from + Vec2(std::cos(a), std::sin(a)) * ring;
+            const float clearance = nearest(near, spot);
+            float& best = clearance >= wanted ? clearestClearance : fallbackClearance;
+            if (clearance <= best || nearestWall(walls, spot) < wanted) continue;
+            best = clearance;
+            (clearance >= wanted ? clearest : fallback) = spot;
+        }
+        // A wall in between (only where the field is open below) rules the ring out.
+        if (clearestClearance >= wanted && reachable(clearest)) return clearest;
+    }
+    return fallback != from && reachable(fallback) ? fallback : from;
+}
+
+// Moves the ball at from to its best spot; false when it stays.
+bool moveOut(const PhysicsWorld& world, spBall* ball, PhysicsBody* body, const Vec2& from, float r,
+             const std::vector<Obstacle>& blocks, const std::vector<Obstacle>& walls) {
+    const Vec2 best = bestSpot(world, from, r, blocks, walls);
+    if (best == from) return false;
+    // The node moves; the world takes the body along when it writes the nodes.
+    Node* parent = ball->getParent();
+    ball->setPosition(parent ? parent->convertToNodeSpace(best) : best);
+    const Vec2 out = (best - from).normalized();
+    const Vec2 v = body->getVelocity();
+    const float back = v.dot(out);
+    if (back < 0) body->setVelocity(v - out * back);
+    return true;
+}
+} // namespace
+
+namespace {
+// A ball of world that can be squeezed: it flies, meets blocks and is one circle.
+bool flies(const spBall* ball, const PhysicsWorld& world) {
+    const PhysicsBody* body = ball->getPhysicsBody();
+    if (ball->isRemoved() || ball->isDropped() || !body || body->getWorld() != &world) return false;
+    // A ball that passes through blocks is never squeezed by one.
+    if (!(body->getCollisionBitmask() & physicsManager::kCategoryBlock)) return false;
+    const std::vector<PhysicsShape*>& shapes = body->getShapes();
+    return !shapes.empty() && shapes.front()->getKind() == PhysicsShape::Kind::Circle;
+}
+} // namespace
+
+int clearSqueezedBalls(const PhysicsWorld& world) {
+    // Most frames of a game have no ball in flight: they cost one look at the list.
+    if (std::none_of(spBall::_ballList.begin(), spBall::_ballList.end(),
+                     [&](const spBall* b) { return flies(b, world); }))
+        return 0;
+    std::vector<Obstacle> blocks, walls;
+    for (const spBlockBase* block : spBlockBase::_blockList) {
+        const PhysicsBody* body = block->getPhysicsBody();
+        if (!body || body->getWorld() != &world) continue;
+        for (const PhysicsShape* shape : body->getShapes())
+            blocks.push_back({body->getPosition(), shape});
+    }
+    if (blocks.empty()) return 0;
+    // By height: a ball looks only at the blocks within kBlockReach above and below it.
+    std::sort(blocks.begin(), blocks.end(), [](const Obstacle& a, const Obstacle& b) { return a.at.y < b.at.y; });
+    int moved = 0;
+    for (spBall* ball : spBall::_ballList) {
+        if (!flies(ball, world)) continue;
+        PhysicsBody* body = ball->getPhysicsBody();
+        const float r = body->getShapes().front()->getRadius();
+        const Vec2 at = body->getPosition();
+        bool squeezed = false;
+        auto o = std::lower_bound(blocks.begin(), blocks.end(), at.y - kBlockReach,
+                                  [](const Obstacle& b, float y) { return b.at.y < y; });
+        for (; o != blocks.end() && o->at.y <= at.y + kBlockReach; ++o) {
+            if ((o->at - at).lengthSquared() > kBlockReach * kBlockReach) continue;
+            if (o->shape->distanceTo(at) < kSqueezeDepth * r) {
+                squeezed = true;
+                break;
+            }
+        }
+        if (!squeezed) continue;
+        if (walls.empty()) {
+            for (const PhysicsBody* wall : world.getAllBodies()) {
+                if (wall->isDynamic() || wall->getCategoryBitmask() != physicsManager::kCategoryWall) continue;
+                for (const PhysicsShape* shape : wall->getShapes())
+                    walls.push_back({wall->getPosition(), shape});
+            }
+        }
+        if (moveOut(world, ball, body, at, r, blocks, walls)) ++moved;
+    }
+    return moved;
+}
+
+} // namespace ballClearance
