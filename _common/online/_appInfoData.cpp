@@ -26,12 +26,18 @@ void takeUint(const rapidjson::Value& o, const char* key, std::uint64_t max, T& 
         field = static_cast<T>(v);
         break;
     case Found::Absent:
-        if (!absentKeeps) field = fallback;
-        break;
     case Found::Refused:
         if (!absentKeeps) field = fallback;
         break;
     }
+}
+
+// A tamper-resistant field is read and written whole.
+void takeUint(const rapidjson::Value& o, const char* key, std::uint64_t max, pelrikSecureType<std::uint32_t>& field,
+              std::uint32_t fallback, bool absentKeeps, const char* where) {
+    std::uint32_t v = field;
+    takeUint(o, key, max, v, fallback, absentKeeps, where);
+    field = v;
 }
 
 void takeString(const rapidjson::Value& o, const char* key, std::size_t max, std::string& field,
@@ -62,24 +68,17 @@ bool _appInfoData::readServerSettings(const rapidjson::Value& aif) {
     const char* w = kFromServer;
     takeString(aif, "cver", kMaxVersionLength, currentVersion, "", false, w);
     takeString(aif, "mver", kMaxVersionLength, minimumVersion, "", false, w);
-    std::uint32_t u = 0;
-    takeUint(aif, "c_s", kMaxSecondsPerCharge, u, 0u, false, w);
-    secondsPerCharge = u;
-    takeUint(aif, "c_m", kMaxCount, u, 0u, false, w);
-    maxChargedItems = u;
-    takeUint(aif, "c_f", kMaxCount, u, 0u, false, w);
-    firstRunItems = u;
+    takeUint(aif, "c_s", kMaxSecondsPerCharge, secondsPerCharge, 0u, false, w);
+    takeUint(aif, "c_m", kMaxCount, maxChargedItems, 0u, false, w);
+    takeUint(aif, "c_f", kMaxCount, firstRunItems, 0u, false, w);
     takeString(aif, "ado", 8, videoAdOrder, "1234", false, w);
     if (!isAdOrder(videoAdOrder)) {
         QX_LOG_ERROR("server", "%s: \"ado\" is not a string of digits; refused", w);
         videoAdOrder = "1234";
     }
-    takeUint(aif, "adc", kMaxCount, u, 5u, false, w);
-    adPacingCount = u;
-    takeUint(aif, "add", kMaxCount, u, 5u, false, w);
-    adPacingMinutes = u;
-    takeUint(aif, "ascc", kMaxCount, u, 4u, false, w);
-    adPacingStartCount = u;
+    takeUint(aif, "adc", kMaxCount, adPacingCount, 5u, false, w);
+    takeUint(aif, "add", kMaxCount, adPacingMinutes, 5u, false, w);
+    takeUint(aif, "ascc", kMaxCount, adPacingStartCount, 4u, false, w);
     std::string flag;
     takeString(aif, "u_rw", 8, flag, "N", false, w);
     offersEnabled = flag == "Y";
@@ -100,27 +99,15 @@ void _appInfoData::readFileSettings(const rapidjson::Value& d) {
     serverTime = t;
     takeString(d, "cver", kMaxVersionLength, currentVersion, "", true, w);
     takeString(d, "mver", kMaxVersionLength, minimumVersion, "", true, w);
-    std::uint32_t u = secondsPerCharge;
-    takeUint(d, "c_s", kMaxSecondsPerCharge, u, u, true, w);
-    secondsPerCharge = u;
-    u = maxChargedItems;
-    takeUint(d, "c_m", kMaxCount, u, u, true, w);
-    maxChargedItems = u;
-    u = firstRunItems;
-    takeUint(d, "c_f", kMaxCount, u, u, true, w);
-    firstRunItems = u;
+    takeUint(d, "c_s", kMaxSecondsPerCharge, secondsPerCharge, 0u, true, w);
+    takeUint(d, "c_m", kMaxCount, maxChargedItems, 0u, true, w);
+    takeUint(d, "c_f", kMaxCount, firstRunItems, 0u, true, w);
     std::string order = videoAdOrder;
     takeString(d, "ado", 8, order, order, true, w);
     if (isAdOrder(order)) videoAdOrder = order;
-    u = adPacingCount;
-    takeUint(d, "adc", kMaxCount, u, u, true, w);
-    adPacingCount = u;
-    u = adPacingMinutes;
-    takeUint(d, "add", kMaxCount, u, u, true, w);
-    adPacingMinutes = u;
-    u = adPacingStartCount;
-    takeUint(d, "ascc", kMaxCount, u, u, true, w);
-    adPacingStartCount = u;
+    takeUint(d, "adc", kMaxCount, adPacingCount, 0u, true, w);
+    takeUint(d, "add", kMaxCount, adPacingMinutes, 0u, true, w);
+    takeUint(d, "ascc", kMaxCount, adPacingStartCount, 0u, true, w);
     // Flags: any number, non-zero meaning true.
     std::int64_t n = 0;
     if (serverValues::readInt(d, "u_rw", INT64_MIN, INT64_MAX, n, w) == Found::Ok) offersEnabled = n != 0;
