@@ -16,9 +16,10 @@ using namespace qx;
 namespace ballClearance {
 
 namespace {
-// No shape of a block reaches farther than this from its body's position (a turned box's
-// corner lies 64 away, a triangle's tip 65).
-constexpr float kBlockReach = 80.f;
+// No shape of a block reaches farther than this from its body's position, squeeze depth
+// included: a box's corner lies 64 away and a triangle's tip 65, and a hit swells a block to
+// 1.2 times (77 and 78).
+constexpr float kBlockReach = 90.f;
 // Rings of spots a quarter radius apart, their spots at most half a radius apart on the ring.
 constexpr float kRingStep = 0.25f;
 constexpr float kSpotStep = 0.5f;
@@ -29,6 +30,7 @@ constexpr float kTwoPi = 6.2831853f;
 struct Obstacle {
     Vec2 at;
     const PhysicsShape* shape;
+    Rect box;
 };
 
 // The smallest signed distance from point to the shapes, or infinity without any. A shape
@@ -125,7 +127,7 @@ int clearSqueezedBalls(const PhysicsWorld& world) {
         const PhysicsBody* body = block->getPhysicsBody();
         if (!body || body->getWorld() != &world) continue;
         for (const PhysicsShape* shape : body->getShapes())
-            blocks.push_back({body->getPosition(), shape});
+            blocks.push_back({body->getPosition(), shape, shape->getBoundingBox()});
     }
     if (blocks.empty()) return 0;
     // By height: a ball looks only at the blocks within kBlockReach above and below it.
@@ -139,9 +141,14 @@ int clearSqueezedBalls(const PhysicsWorld& world) {
         bool squeezed = false;
         auto o = std::lower_bound(blocks.begin(), blocks.end(), at.y - kBlockReach,
                                   [](const Obstacle& b, float y) { return b.at.y < y; });
+        const float depth = kSqueezeDepth * r;
         for (; o != blocks.end() && o->at.y <= at.y + kBlockReach; ++o) {
-            if ((o->at - at).lengthSquared() > kBlockReach * kBlockReach) continue;
-            if (o->shape->distanceTo(at) < kSqueezeDepth * r) {
+            // Outside the shape's box grown by the depth: no nearer than the depth to it.
+            const Rect& box = o->box;
+            if (at.x < box.getMinX() - depth || at.x > box.getMaxX() + depth || at.y < box.getMinY() - depth ||
+                at.y > box.getMaxY() + depth)
+                continue;
+            if (o->shape->distanceTo(at) < depth) {
                 squeezed = true;
                 break;
             }
@@ -151,7 +158,7 @@ int clearSqueezedBalls(const PhysicsWorld& world) {
             for (const PhysicsBody* wall : world.getAllBodies()) {
                 if (wall->isDynamic() || wall->getCategoryBitmask() != physicsManager::kCategoryWall) continue;
                 for (const PhysicsShape* shape : wall->getShapes())
-                    walls.push_back({wall->getPosition(), shape});
+                    walls.push_back({wall->getPosition(), shape, shape->getBoundingBox()});
             }
         }
         if (moveOut(world, ball, body, at, r, blocks, walls)) ++moved;

@@ -8,6 +8,8 @@
 #include "engine/base/Types.h"
 #include "engine/core/Event.h"
 
+struct cpArbiter;
+
 namespace qx {
 
 class Node;
@@ -28,21 +30,26 @@ public:
     Node* getNodeB() const;
 
     // 0, 1 or 2 contact points.
-    int getPointCount() const { return _pointCount; }
+    int getPointCount() const;
     // Point i (midway between the two surfaces); zero when there is none.
-    Vec2 getPoint(int i = 0) const { return i >= 0 && i < _pointCount ? _points[i] : Vec2::zero(); }
-    Vec2 getNormal() const { return _normal; }
+    Vec2 getPoint(int i = 0) const;
+    Vec2 getNormal() const;
 
 private:
     friend class PhysicsWorld;
-    PhysicsContact(EventCode code, PhysicsShape* a, PhysicsShape* b) : _code(code), _shapeA(a), _shapeB(b) {}
+    PhysicsContact(EventCode code, PhysicsShape* a, PhysicsShape* b, const cpArbiter* arbiter = nullptr)
+        : _code(code), _shapeA(a), _shapeB(b), _arbiter(arbiter) {}
+    // Most listeners never look at the points: they are read from the arbiter when asked.
+    void readPoints() const;
 
     EventCode _code;
     PhysicsShape* _shapeA;
     PhysicsShape* _shapeB;
-    Vec2 _points[2];
-    Vec2 _normal;
-    int _pointCount = 0;
+    const cpArbiter* _arbiter; // valid during the callback, as the contact is
+    mutable Vec2 _points[2];
+    mutable Vec2 _normal;
+    mutable int _pointCount = 0;
+    mutable bool _pointsRead = false;
 };
 
 } // namespace qx

@@ -33,6 +33,11 @@ float PhysicsShape::distanceTo(const Vec2& point) const {
     return float(cpShapePointQuery(_shape, cpv(point), &info));
 }
 
+Rect PhysicsShape::getBoundingBox() const {
+    const cpBB bb = cpShapeGetBB(_shape);
+    return Rect(float(bb.l), float(bb.b), float(bb.r - bb.l), float(bb.t - bb.b));
+}
+
 PhysicsShape* PhysicsShape::finish(PhysicsShape* shape) {
     if (shape->_kind == Kind::Circle || shape->_kind == Kind::Segment) {
         shape->_innerRadius = shape->_radius;

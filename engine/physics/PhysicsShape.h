@@ -70,6 +70,9 @@ public:
     // last placed it: negative inside, 0 on the outline. Meaningful while the shape's body is
     // in a world.
     float distanceTo(const Vec2& point) const;
+    // The box (scene space) around the shape where the world last placed it; a cheap first
+    // test before distanceTo. Meaningful while the shape's body is in a world.
+    Rect getBoundingBox() const;
 
     void setCategoryBitmask(std::uint32_t mask);
     std::uint32_t getCategoryBitmask() const { return _category; }

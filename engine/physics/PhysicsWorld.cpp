@@ -562,12 +562,7 @@ bool PhysicsWorld::onBegin(cpArbiter* arb) {
     if (_destroying || !PhysicsShape::reportsContact(*sa, *sb)) return respond;
     if (contactListeners().empty()) return respond;
 
-    PhysicsContact contact(PhysicsContact::EventCode::Begin, sa, sb);
-    const cpContactPointSet set = cpArbiterGetContactPointSet(arb);
-    contact._pointCount = std::min(set.count, 2);
-    for (int i = 0; i < contact._pointCount; ++i)
-        contact._points[i] = toVec(cpvlerp(set.points[i].pointA, set.points[i].pointB, 0.5));
-    contact._normal = toVec(set.normal);
+    PhysicsContact contact(PhysicsContact::EventCode::Begin, sa, sb, arb);
     cpArbiterSetUserData(arb, this); // begin reported: separate will be too
     bool keep = true;
     // By index: the list stays put during the step (callbacks cannot refresh it), and a
