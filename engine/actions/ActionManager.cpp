@@ -12,6 +12,8 @@ namespace qx {
 // A sweep at the end of update releases directly (no caller can still hold them); a removal
 // from outside update (game code calling stopAllActions on a node that only its actions keep
 // alive) autoreleases instead, so the caller's node survives to the end of the frame.
+// A sweep visits only the targets that had a removal: a tag stopped on one of hundreds of
+// targets costs that target, not all of them.
 struct ActionManager::Impl {
     struct Entry {
         Action* action; // retained
@@ -19,14 +21,28 @@ struct ActionManager::Impl {
         bool fresh; // added during update: first stepped in the next frame
     };
     struct Element {
-        Node* target; // retained while the element exists
+        Node* target; // retained while the element exists; null once retired
         std::vector<Entry> entries;
         bool paused;
+        bool marked; // in `marked`: has removed entries
     };
 
-    // Targets in the order of their first action, for a deterministic frame.
+    // Targets in the order of their first action, for a deterministic frame. An element
+    // whose last action was swept is retired: its target null and its entries empty, it
+    // stays in the list until compact().
     std::vector<std::unique_ptr<Element>> elements;
+    std::size_t retired = 0;
+    static constexpr std::size_t kMaxRetired = 64;
     std::unordered_map<const Node*, Element*> byTarget;
+    // Elements with removed entries, for the next sweep.
+    std::vector<Element*> marked;
+    // Compacted elements kept for new targets (their entry storage with them): a target that
+    // stops and restarts its only action, as a flash does on every hit, allocates nothing.
+    std::vector<std::unique_ptr<Element>> spare;
+    static constexpr std::size_t kMaxSpare = 32;
+    // Storage lent to sweeps (a release may run a nested sweep, which takes its own).
+    std::vector<Element*> spareMarked;
+    std::vector<Ref*> spareReleases;
     int busy = 0;
     bool updating = false;
     bool dirty = false;
@@ -45,31 +61,76 @@ struct ActionManager::Impl {
         return it == byTarget.end() ? nullptr : it->second;
     }
 
+    Element* addElement(Node* target, bool paused) {
+        std::unique_ptr<Element> owned;
+        if (!spare.empty()) {
+            owned = std::move(spare.back());
+            spare.pop_back();
+            owned->target = target;
+            owned->paused = paused;
+            owned->marked = false;
+        } else {
+            owned = std::make_unique<Element>(Element{target, {}, paused, false});
+        }
+        Element* element = owned.get();
+        target->retain();
+        elements.push_back(std::move(owned));
+        byTarget[target] = element;
+        return element;
+    }
+
     // Stops the action of entry i (once) and marks it for the sweep.
     void remove(Element* element, std::size_t i) {
         Entry& entry = element->entries[i];
         if (entry.removed) return;
         entry.removed = true;
         dirty = true;
+        if (!element->marked) {
+            element->marked = true;
+            marked.push_back(element);
+        }
         Action* action = entry.action; // entry may move: stop() may add actions
         action->stop();
     }
 
+    // Drops the retired elements from the list (keeping some for new targets).
+    void compact() {
+        if (retired == 0) return;
+        retired = 0;
+        for (std::unique_ptr<Element>& element : elements) {
+            if (element->target) continue;
+            if (spare.size() < kMaxSpare)
+                spare.push_back(std::move(element));
+            else
+                element.reset();
+        }
+        std::erase(elements, nullptr);
+    }
+
     void sweep(bool releaseNow) {
         dirty = false;
+        std::vector<Element*> visit;
+        visit.swap(spareMarked);
+        visit.swap(marked); // `marked` starts afresh with the emptied spare storage
         std::vector<Ref*> releases;
-        for (auto& element : elements) {
+        releases.swap(spareReleases);
+        for (Element* element : visit) {
+            element->marked = false;
             std::erase_if(element->entries, [&](const Entry& e) {
                 if (e.removed) releases.push_back(e.action);
                 return e.removed;
             });
-        }
-        std::erase_if(elements, [&](const std::unique_ptr<Element>& element) {
-            if (!element->entries.empty()) return false;
+            if (!element->entries.empty()) continue;
+            // Retired in place (the table of targets forgets it at once); the list is
+            // compacted later, so that emptying one target is not a pass over all of them.
             byTarget.erase(element->target);
             releases.push_back(element->target);
-            return true;
-        });
+            element->target = nullptr;
+            ++retired;
+        }
+        if (retired > kMaxRetired) compact();
+        visit.clear();
+        if (spareMarked.capacity() < visit.capacity()) spareMarked.swap(visit);
         // Released only now that the tables are consistent: a destructor may call back in.
         for (Ref* r : releases) {
             if (releaseNow)
@@ -77,6 +138,8 @@ struct ActionManager::Impl {
             else
                 r->autorelease();
         }
+        releases.clear();
+        if (spareReleases.capacity() < releases.capacity()) spareReleases.swap(releases);
     }
 };
 
@@ -92,13 +155,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     // A running action (also a part of a running composite) has a target until it is stopped.
     QX_ASSERT(action->getTarget() == nullptr, "the action is already running (run a clone)");
     Impl::Element* element = _impl->find(target);
-    if (!element) {
-        auto owned = std::make_unique<Impl::Element>(Impl::Element{target, {}, paused});
-        element = owned.get();
-        target->retain();
-        _impl->elements.push_back(std::move(owned));
-        _impl->byTarget[target] = element;
-    }
+    if (!element) element = _impl->addElement(target, paused);
     action->retain();
     element->entries.push_back({action, false, _impl->updating});
     _impl->anyFresh |= _impl->updating;
@@ -199,6 +256,7 @@ void ActionManager::update(float dt) {
     _impl->updating = true;
     stepAll(dt);
     _impl->updating = false;
+    _impl->compact(); // nothing iterates the list now
 }
 
 void ActionManager::stepAll(float dt) {

@@ -4,49 +4,45 @@
 
 namespace qx {
 
-Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
-    return create(std::vector<FiniteTimeAction*>(actions));
-}
-
-Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
+Sequence* Sequence::create(std::span<FiniteTimeAction* const> actions) {
     if (actions.empty()) {
         QX_LOG_ERROR("actions", "Sequence: no actions");
         return nullptr;
     }
-    std::vector<RefPtr<FiniteTimeAction>> parts;
-    std::vector<double> ends;
     double total = 0;
     for (FiniteTimeAction* a : actions) {
         if (!a) {
             QX_LOG_ERROR("actions", "Sequence: null action in the list");
             return nullptr;
         }
-        parts.emplace_back(a);
         total += a->getDuration();
-        ends.push_back(total);
     }
-    float duration = static_cast<float>(total);
+    const float duration = static_cast<float>(total);
     if (!checkDuration(duration, "Sequence")) return nullptr;
-    ends.back() = duration; // the last part ends exactly when the sequence does
-    auto* seq = new Sequence(std::move(parts), std::move(ends), duration);
+    auto* seq = new Sequence(actions.size(), duration);
+    double end = 0;
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        end += actions[i]->getDuration();
+        seq->_actions[i] = {actions[i], end};
+    }
+    seq->_actions.back().end = duration; // the last part ends exactly when the sequence does
     seq->autorelease();
     return seq;
 }
 
-Sequence::Sequence(std::vector<RefPtr<FiniteTimeAction>> actions, std::vector<double> ends, float duration)
-    : ActionInterval(duration), _actions(std::move(actions)), _ends(std::move(ends)) {}
-
 Sequence* Sequence::clone() const {
     std::vector<FiniteTimeAction*> copies;
-    for (const auto& a : _actions)
-        copies.push_back(a->clone());
+    copies.reserve(_actions.size());
+    for (const Part& p : _actions)
+        copies.push_back(p.action->clone());
     return create(copies);
 }
 
 Sequence* Sequence::reverse() const {
     std::vector<FiniteTimeAction*> reversed;
-    for (auto it = _actions.rbegin(); it != _actions.rend(); ++it) {
-        FiniteTimeAction* r = (*it)->reverse();
+    reversed.reserve(_actions.size());
+    for (std::size_t i = _actions.size(); i-- > 0;) {
+        FiniteTimeAction* r = _actions[i].action->reverse();
         if (!r) return nullptr;
         reversed.push_back(r);
     }
@@ -57,14 +53,14 @@ void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     _next = 0;
     _partRunning = false;
-    _actions[0]->startWithTarget(target);
+    _actions[0].action->startWithTarget(target);
     _partRunning = true;
 }
 
 void Sequence::stop() {
     if (_partRunning && _next < _actions.size()) {
         _partRunning = false;
-        _actions[_next]->stop();
+        _actions[_next].action->stop();
     }
     ActionInterval::stop();
 }
@@ -76,13 +72,13 @@ void Sequence::update(float t) {
     const double eps = timeEpsilon(total);
     const unsigned generation = _runGeneration;
     while (_next < _actions.size()) {
-        FiniteTimeAction* part = _actions[_next].get();
+        FiniteTimeAction* part = _actions[_next].action.get();
         if (!_partRunning) {
             part->startWithTarget(_target);
             _partRunning = true;
         }
-        const double begin = _next == 0 ? 0.0 : _ends[_next - 1];
-        const double end = _ends[_next];
+        const double begin = _next == 0 ? 0.0 : _actions[_next - 1].end;
+        const double end = _actions[_next].end;
         if (now + eps < end) {
             part->update(static_cast<float>(std::clamp((now - begin) / (end - begin), 0.0, 1.0)));
             return;

@@ -9,8 +9,10 @@
 // runs in the step in which the time before it has fully passed, in the same step as the part
 // before it ends.
 #include "engine/actions/ActionInterval.h"
+#include "engine/actions/ActionParts.h"
 #include "engine/base/RefPtr.h"
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 namespace qx {
@@ -19,10 +21,16 @@ class Sequence : public ActionInterval {
 public:
     // Null (one error line) when the list is empty or holds a null, e.g. the result of a failed
     // create. The parts are retained; they must not run elsewhere at the same time.
-    static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
-    static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
+    static Sequence* create(std::span<FiniteTimeAction* const> actions);
+    static Sequence* create(std::initializer_list<FiniteTimeAction*> actions) {
+        return create(std::span<FiniteTimeAction* const>(actions.begin(), actions.size()));
+    }
+    static Sequence* create(const std::vector<FiniteTimeAction*>& actions) {
+        return create(std::span<FiniteTimeAction* const>(actions));
+    }
     template <class... Rest> static Sequence* create(FiniteTimeAction* first, Rest*... rest) {
-        return create(std::vector<FiniteTimeAction*>{first, rest...});
+        FiniteTimeAction* const parts[] = {first, rest...};
+        return create(std::span<FiniteTimeAction* const>(parts));
     }
 
     Sequence* clone() const override;
@@ -35,11 +43,13 @@ public:
     std::size_t getActionCount() const { return _actions.size(); }
 
 protected:
-    Sequence(std::vector<RefPtr<FiniteTimeAction>> actions, std::vector<double> ends, float duration);
+    struct Part {
+        RefPtr<FiniteTimeAction> action;
+        double end = 0; // seconds from the sequence's start at which the part ends
+    };
+    Sequence(std::size_t count, float duration) : ActionInterval(duration), _actions(count) {}
 
-    std::vector<RefPtr<FiniteTimeAction>> _actions;
-    // Seconds from the sequence's start at which each part ends.
-    std::vector<double> _ends;
+    ActionParts<Part, 4> _actions;
     // The first part that has not finished, and whether it has been started.
     std::size_t _next = 0;
     bool _partRunning = false;

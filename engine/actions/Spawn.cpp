@@ -4,44 +4,39 @@
 
 namespace qx {
 
-Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
-    return create(std::vector<FiniteTimeAction*>(actions));
-}
-
-Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
+Spawn* Spawn::create(std::span<FiniteTimeAction* const> actions) {
     if (actions.empty()) {
         QX_LOG_ERROR("actions", "Spawn: no actions");
         return nullptr;
     }
-    std::vector<RefPtr<FiniteTimeAction>> parts;
     float duration = 0;
     for (FiniteTimeAction* a : actions) {
         if (!a) {
             QX_LOG_ERROR("actions", "Spawn: null action in the list");
             return nullptr;
         }
-        parts.emplace_back(a);
         duration = std::max(duration, a->getDuration());
     }
-    auto* spawn = new Spawn(std::move(parts), duration);
+    auto* spawn = new Spawn(actions.size(), duration);
+    for (std::size_t i = 0; i < actions.size(); ++i)
+        spawn->_actions[i].action = actions[i];
     spawn->autorelease();
     return spawn;
 }
 
-Spawn::Spawn(std::vector<RefPtr<FiniteTimeAction>> actions, float duration)
-    : ActionInterval(duration), _actions(std::move(actions)), _finished(_actions.size(), true) {}
-
 Spawn* Spawn::clone() const {
     std::vector<FiniteTimeAction*> copies;
-    for (const auto& a : _actions)
-        copies.push_back(a->clone());
+    copies.reserve(_actions.size());
+    for (const Part& p : _actions)
+        copies.push_back(p.action->clone());
     return create(copies);
 }
 
 Spawn* Spawn::reverse() const {
     std::vector<FiniteTimeAction*> reversed;
-    for (const auto& a : _actions) {
-        FiniteTimeAction* r = a->reverse();
+    reversed.reserve(_actions.size());
+    for (const Part& p : _actions) {
+        FiniteTimeAction* r = p.action->reverse();
         if (!r) return nullptr;
         reversed.push_back(r);
     }
@@ -51,16 +46,16 @@ Spawn* Spawn::reverse() const {
 void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     for (std::size_t i = 0; i < _actions.size(); ++i) {
-        _actions[i]->startWithTarget(target);
-        _finished[i] = false;
+        _actions[i].action->startWithTarget(target);
+        _actions[i].finished = false;
     }
 }
 
 void Spawn::stop() {
     for (std::size_t i = 0; i < _actions.size(); ++i) {
-        if (_finished[i]) continue;
-        _finished[i] = true;
-        _actions[i]->stop();
+        if (_actions[i].finished) continue;
+        _actions[i].finished = true;
+        _actions[i].action->stop();
     }
     ActionInterval::stop();
 }
@@ -72,8 +67,8 @@ void Spawn::update(float t) {
     const double eps = timeEpsilon(total);
     const unsigned generation = _runGeneration;
     for (std::size_t i = 0; i < _actions.size(); ++i) {
-        if (_finished[i]) continue;
-        FiniteTimeAction* part = _actions[i].get();
+        if (_actions[i].finished) continue;
+        FiniteTimeAction* part = _actions[i].action.get();
         const double length = part->getDuration();
         if (now + eps < length) {
             part->update(static_cast<float>(now / length));
@@ -82,7 +77,7 @@ void Spawn::update(float t) {
         }
         part->update(1.f);
         if (_runGeneration != generation) return;
-        _finished[i] = true;
+        _actions[i].finished = true;
         part->stop();
         if (_runGeneration != generation) return;
     }

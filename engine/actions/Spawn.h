@@ -3,8 +3,10 @@
 // start with the spawn; each one gets update(1) and stop() when its own duration has passed
 // (a 0.2 s part of a 1 s spawn ends at 0.2 s), instant parts in the first step.
 #include "engine/actions/ActionInterval.h"
+#include "engine/actions/ActionParts.h"
 #include "engine/base/RefPtr.h"
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 namespace qx {
@@ -12,10 +14,16 @@ namespace qx {
 class Spawn : public ActionInterval {
 public:
     // Null (one error line) when the list is empty or holds a null.
-    static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
-    static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
+    static Spawn* create(std::span<FiniteTimeAction* const> actions);
+    static Spawn* create(std::initializer_list<FiniteTimeAction*> actions) {
+        return create(std::span<FiniteTimeAction* const>(actions.begin(), actions.size()));
+    }
+    static Spawn* create(const std::vector<FiniteTimeAction*>& actions) {
+        return create(std::span<FiniteTimeAction* const>(actions));
+    }
     template <class... Rest> static Spawn* create(FiniteTimeAction* first, Rest*... rest) {
-        return create(std::vector<FiniteTimeAction*>{first, rest...});
+        FiniteTimeAction* const parts[] = {first, rest...};
+        return create(std::span<FiniteTimeAction* const>(parts));
     }
 
     Spawn* clone() const override;
@@ -26,10 +34,13 @@ public:
     void update(float t) override;
 
 protected:
-    Spawn(std::vector<RefPtr<FiniteTimeAction>> actions, float duration);
+    struct Part {
+        RefPtr<FiniteTimeAction> action;
+        bool finished = true;
+    };
+    Spawn(std::size_t count, float duration) : ActionInterval(duration), _actions(count) {}
 
-    std::vector<RefPtr<FiniteTimeAction>> _actions;
-    std::vector<bool> _finished;
+    ActionParts<Part, 4> _actions;
 };
 
 } // namespace qx

@@ -3,6 +3,7 @@
 #include "engine/render/TextureCache.h"
 #include <algorithm>
 #include <initializer_list>
+#include <type_traits>
 
 namespace qx {
 
@@ -60,7 +61,11 @@ void Label::relayout() {
     _textureDirty = true;
 }
 
-int Label::getStringNumLines() const { return int(_bmFont ? _bmLayout.getLines().size() : _system.getLineCount()); }
+int Label::getStringNumLines() const {
+    if (!_bmFont) return int(_system.getLineCount());
+    if (_plainWord) return _text.empty() ? 0 : 1;
+    return int(_bmLayout.getLines().size());
+}
 
 void Label::setString(const std::string& text) {
     if (text == _text) return;
@@ -144,29 +149,57 @@ void Label::repaint() {
     _textureDirty = true;
 }
 
+namespace {
+
+// Advances and kerning within text[begin, end); characters the font lacks take no room.
+// f(glyph, pen) for every glyph; returns the pen after the last one.
+template <class Text, class F>
+float forEachGlyph(const BMFont& font, const Text& text, std::size_t begin, std::size_t end, F&& f) {
+    const BMFont::Glyph* previous = nullptr;
+    char32_t previousChar = 0;
+    float pen = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        const char32_t c = char32_t(std::make_unsigned_t<typename Text::value_type>(text[i]));
+        const BMFont::Glyph* g = font.getGlyph(c);
+        if (!g) {
+            font.reportMissingGlyph(c);
+            continue;
+        }
+        if (previous) pen += float(font.getKerning(previousChar, c));
+        f(*g, pen);
+        pen += float(g->xadvance);
+        previous = g;
+        previousChar = c;
+    }
+    return pen;
+}
+
+} // namespace
+
+bool Label::isPlainWord() const {
+    if (_style.dimensions.width > 0 || _style.dimensions.height > 0 || _style.maxLineWidth > 0) return false;
+    // Printable ASCII but the space: the text is its own UTF-8 decoding, and one unbreakable
+    // piece at the line's start.
+    return std::all_of(_text.begin(), _text.end(), [](char c) { return c > ' ' && c < 0x7f; });
+}
+
 void Label::layoutBMFont() {
     const BMFont& font = *_bmFont;
-    const std::u32string text = TextLayout::prepareText(_text);
-    // Advances and kerning within a piece; characters the font lacks take no room.
-    auto forEachGlyph = [&](std::size_t begin, std::size_t end, auto&& f) {
-        const BMFont::Glyph* previous = nullptr;
-        char32_t previousChar = 0;
-        float pen = 0;
-        for (std::size_t i = begin; i < end; ++i) {
-            const BMFont::Glyph* g = font.getGlyph(text[i]);
-            if (!g) {
-                font.reportMissingGlyph(text[i]);
-                continue;
-            }
-            if (previous) pen += float(font.getKerning(previousChar, text[i]));
-            f(*g, pen);
-            pen += float(g->xadvance);
-            previous = g;
-            previousChar = text[i];
-        }
-        return pen;
-    };
-
+    _quadsDirty = true;
+    _plainWord = isPlainWord();
+    if (_plainWord) {
+        // One line at the box's top-left, as wide as its glyphs' advances (as the general
+        // layout places such a text).
+        _bmText.clear();
+        Size box;
+        if (!_text.empty())
+            box = Size(forEachGlyph(font, _text, 0, _text.size(), [](const BMFont::Glyph&, float) {}),
+                       float(font.getLineHeight()));
+        _bmBoxHeight = box.height;
+        Node::setContentSize(box);
+        return;
+    }
+    _bmText = TextLayout::prepareText(_text);
     TextLayout::Params params;
     params.lineHeight = float(font.getLineHeight());
     params.box = _style.dimensions;
@@ -174,32 +207,51 @@ void Label::layoutBMFont() {
     params.vAlign = _style.vAlign;
     params.wrapWidth = _style.dimensions.width > 0 ? _style.dimensions.width : _style.maxLineWidth;
     _bmLayout.layout(
-        text, [&](std::size_t b, std::size_t e) { return forEachGlyph(b, e, [](const BMFont::Glyph&, float) {}); },
+        _bmText,
+        [&](std::size_t b, std::size_t e) {
+            return forEachGlyph(font, _bmText, b, e, [](const BMFont::Glyph&, float) {});
+        },
         params);
-
     const Size box = _bmLayout.getLines().empty() ? _style.dimensions : _bmLayout.getBoxSize();
+    _bmBoxHeight = box.height;
     Node::setContentSize(box);
+}
 
+const std::vector<Vertex>& Label::getGlyphQuads() const {
+    if (_quadsDirty) placeGlyphs();
+    return _quads;
+}
+
+void Label::placeGlyphs() const {
+    _quadsDirty = false;
     _quads.clear();
+    if (!_bmFont) return;
+    const BMFont& font = *_bmFont;
     const float tw = float(std::max(1, _page->getPixelsWide())), th = float(std::max(1, _page->getPixelsHigh()));
-    const float height = box.height;
-    for (const TextLayout::Line& line : _bmLayout.getLines()) {
-        for (const TextLayout::Piece& piece : line.pieces) {
-            forEachGlyph(piece.begin, piece.end, [&](const BMFont::Glyph& g, float pen) {
-                if (g.width == 0 || g.height == 0) return;
-                const float left = piece.x + pen + float(g.xoffset), top = line.top + float(g.yoffset);
-                if (_style.dimensions.height > 0 && (top >= height || top + float(g.height) <= 0)) return;
-                const float x0 = left, x1 = left + float(g.width);
-                const float y0 = height - (top + float(g.height)), y1 = height - top;
-                const float u0 = float(g.x) / tw, u1 = float(g.x + g.width) / tw;
-                const float v0 = float(g.y) / th, v1 = float(g.y + g.height) / th;
-                _quads.push_back({Vec2(x0, y0), Color4B(), {u0, v1}});
-                _quads.push_back({Vec2(x1, y0), Color4B(), {u1, v1}});
-                _quads.push_back({Vec2(x0, y1), Color4B(), {u0, v0}});
-                _quads.push_back({Vec2(x1, y1), Color4B(), {u1, v0}});
-            });
-        }
+    const float height = _bmBoxHeight;
+    const bool clip = _style.dimensions.height > 0;
+    auto place = [&](float x, float lineTop) {
+        return [&, x, lineTop](const BMFont::Glyph& g, float pen) {
+            if (g.width == 0 || g.height == 0) return;
+            const float left = x + pen + float(g.xoffset), top = lineTop + float(g.yoffset);
+            if (clip && (top >= height || top + float(g.height) <= 0)) return;
+            const float x0 = left, x1 = left + float(g.width);
+            const float y0 = height - (top + float(g.height)), y1 = height - top;
+            const float u0 = float(g.x) / tw, u1 = float(g.x + g.width) / tw;
+            const float v0 = float(g.y) / th, v1 = float(g.y + g.height) / th;
+            _quads.push_back({Vec2(x0, y0), Color4B(), {u0, v1}});
+            _quads.push_back({Vec2(x1, y0), Color4B(), {u1, v1}});
+            _quads.push_back({Vec2(x0, y1), Color4B(), {u0, v0}});
+            _quads.push_back({Vec2(x1, y1), Color4B(), {u1, v0}});
+        };
+    };
+    if (_plainWord) {
+        forEachGlyph(font, _text, 0, _text.size(), place(0, 0));
+        return;
     }
+    for (const TextLayout::Line& line : _bmLayout.getLines())
+        for (const TextLayout::Piece& piece : line.pieces)
+            forEachGlyph(font, _bmText, piece.begin, piece.end, place(piece.x, line.top));
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& transform) {
@@ -228,7 +280,7 @@ void Label::draw(Renderer& renderer, const AffineTransform& transform) {
 }
 
 void Label::drawBMFont(Renderer& renderer, const AffineTransform& transform) {
-    if (_quads.empty()) return;
+    if (getGlyphQuads().empty()) return;
     const Color3B node = getDisplayedColor();
     const Color4B& tc = _style.textColor;
     const Color3B tint(std::uint8_t(node.r * tc.r / 255), std::uint8_t(node.g * tc.g / 255),

@@ -11,10 +11,13 @@
 // lacks come from fallback fonts. A font family that cannot be found falls back to
 // fontconfig's choice (one message); without any usable font the label stays empty.
 //
-// Bitmap-font text is one batch of glyph quads from the font's page. Characters the font
-// lacks are skipped (one warning per font). Outlines are for system fonts only; shadows work
-// for both (unblurred for bitmap fonts). Glyphs entirely outside a set box height are not
-// drawn; system-font text is clipped to its box.
+// Bitmap-font text is one batch of glyph quads from the font's page, made when they are
+// first drawn or asked for after a change (a label set many times a frame places its glyphs
+// once). A one-line word of printable ASCII without a box or wrap width, such as a number,
+// is measured in one pass over its glyphs. Characters the font lacks are skipped (one
+// warning per font). Outlines are for system fonts only; shadows work for both (unblurred
+// for bitmap fonts). Glyphs entirely outside a set box height are not drawn; system-font
+// text is clipped to its box.
 #include "engine/base/RefPtr.h"
 #include "engine/render/BMFont.h"
 #include "engine/render/Renderer.h"
@@ -83,8 +86,8 @@ public:
     // node's colour and opacity). Empty for bitmap fonts and empty text.
     SystemFontText::Bitmap renderBitmap() const { return isBMFont() ? SystemFontText::Bitmap() : _system.rasterize(); }
     // Bitmap fonts: the glyph quads in node space, 4 vertices per glyph (bottom-left,
-    // bottom-right, top-left, top-right), colours unset.
-    const std::vector<Vertex>& getGlyphQuads() const { return _quads; }
+    // bottom-right, top-left, top-right), colours unset. Valid until the next change.
+    const std::vector<Vertex>& getGlyphQuads() const;
     // System fonts: the texture drawn, made by the first draw after a change (null before,
     // with the renderer off, and for empty text). Bitmap fonts: the page.
     Texture* getTexture() const { return _bmFont ? _page.get() : _texture.get(); }
@@ -102,6 +105,9 @@ private:
     // Colours or shadow changed: the system-font texture is painted again, the layout stays.
     void repaint();
     void layoutBMFont();
+    // True when the text can take the one-line path (see the top of this file).
+    bool isPlainWord() const;
+    void placeGlyphs() const;
     void drawBMFont(Renderer& renderer, const AffineTransform& transform);
 
     std::string _text;
@@ -115,7 +121,11 @@ private:
     RefPtr<BMFont> _bmFont;
     RefPtr<Texture> _page;
     TextLayout _bmLayout;
-    std::vector<Vertex> _quads;
+    std::u32string _bmText;  // the text laid out by _bmLayout
+    bool _plainWord = false; // laid out as one line without _bmLayout
+    float _bmBoxHeight = 0;  // of the laid-out box; glyphs are placed from its top
+    mutable bool _quadsDirty = true;
+    mutable std::vector<Vertex> _quads;
     std::vector<Vertex> _drawBuffer;
     std::vector<std::uint16_t> _indices;
 };

@@ -80,10 +80,16 @@ void uiFontLabel::showValue(std::uint64_t value) {
     setString(_commaFlag ? StrUtil::toNumberCommaVal(value) : std::to_string(value));
 }
 
-bool uiFontLabel::isRolling() const { return isScheduled(kRollKey); }
+bool uiFontLabel::isRolling() const { return _rollScheduled && isScheduled(kRollKey); }
+
+void uiFontLabel::stopRolling() {
+    if (!_rollScheduled) return; // a score shown on every hit asks the scheduler nothing
+    _rollScheduled = false;
+    unschedule(kRollKey);
+}
 
 void uiFontLabel::setNumber(std::uint64_t value, bool animate) {
-    unschedule(kRollKey);
+    stopRolling();
     const std::uint64_t old = _targetValue;
     _targetValue = value;
     if (!animate || old == value) {
@@ -94,7 +100,8 @@ void uiFontLabel::setNumber(std::uint64_t value, bool animate) {
     _animationStep = float((double(value) - double(old)) / kRollSteps);
     _ticksLeft = kRollSteps;
     rollTick(); // the first step shows at once
-    if (isScheduled(kRollKey) || _ticksLeft <= 0) return;
+    if (isRolling() || _ticksLeft <= 0) return;
+    _rollScheduled = true;
     schedule([this](float) { rollTick(); }, kRollInterval, kRollKey);
 }
 
@@ -105,7 +112,7 @@ void uiFontLabel::rollTick() {
     const bool reached = (_animationStep > 0 && _shownValue >= target) ||
                          (_animationStep < 0 && _shownValue <= target) || _animationStep == 0 || _ticksLeft <= 0;
     if (reached) {
-        unschedule(kRollKey);
+        stopRolling();
         _ticksLeft = 0;
         showValue(_targetValue);
         return;

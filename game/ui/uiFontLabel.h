@@ -55,6 +55,7 @@ protected:
 private:
     void showValue(std::uint64_t value);
     void rollTick();
+    void stopRolling();
 
     float _baseScale = 1.0f;
     std::uint64_t _targetValue = 0;
@@ -64,4 +65,6 @@ private:
     float _widthLimit = 0;
     float _maxScale = 0;
     int _ticksLeft = 0;
+    // Set while the roll may be scheduled (the scheduler may also have dropped it since).
+    bool _rollScheduled = false;
 };

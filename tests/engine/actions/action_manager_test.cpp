@@ -294,6 +294,64 @@ TEST_F(ActionTest, BlinkStoppedEarlyRestoresVisibility) {
     EXPECT_TRUE(node->isVisible());
 }
 
+// Targets run in the order of their first action; a target whose actions all ended starts
+// anew at the back. Many targets stopping at once (outside the frame, then inside it) keep
+// that order and release what only their actions held.
+TEST_F(ActionTest, TargetsThatStopAndStartAgainRunInTheOrderOfTheirNewStart) {
+    constexpr int kNodes = 100;
+    std::vector<int> order;
+    auto record = [&order](int i) {
+        return RepeatForever::create(CallFunc::create([&order, i] { order.push_back(i); }));
+    };
+    std::vector<Node*> nodes;
+    for (int i = 0; i < kNodes; ++i) {
+        nodes.push_back(addNode());
+        nodes.back()->runAction(record(i));
+    }
+    auto frameOrder = [&] {
+        order.clear();
+        run(1, 0.1f);
+        return order;
+    };
+    auto range = [](int first, int last, int by) {
+        std::vector<int> out;
+        for (int i = first; by > 0 ? i <= last : i >= last; i += by)
+            out.push_back(i);
+        return out;
+    };
+    EXPECT_EQ(frameOrder(), range(0, kNodes - 1, 1));
+
+    // All stop outside the frame, an orphan among them; they start again back to front.
+    auto destroyed = TrackedNode::makeFlag();
+    Node* orphan = TrackedNode::create(destroyed);
+    scene->addChild(orphan);
+    orphan->runAction(record(-1));
+    orphan->removeFromParentAndCleanup(false);
+    for (Node* n : nodes)
+        n->stopAllActions();
+    orphan->stopAllActions();
+    for (int i = kNodes - 1; i >= 0; --i)
+        nodes[std::size_t(i)]->runAction(record(i));
+    EXPECT_EQ(actions()->getNumberOfRunningActions(), std::size_t(kNodes));
+    EXPECT_EQ(frameOrder(), range(kNodes - 1, 0, -1));
+    EXPECT_TRUE(*destroyed);
+
+    // The even ones stop inside a frame (node 0 steps last), and start again after it: they
+    // follow the odd ones.
+    nodes[0]->runAction(CallFunc::create([&] {
+        for (int i = 0; i < kNodes; i += 2)
+            nodes[std::size_t(i)]->stopAllActions();
+    }));
+    run(1, 0.1f);
+    EXPECT_EQ(actions()->getNumberOfRunningActions(), std::size_t(kNodes / 2));
+    for (int i = 0; i < kNodes; i += 2)
+        nodes[std::size_t(i)]->runAction(record(i));
+    std::vector<int> expected = range(kNodes - 1, 1, -2);
+    for (int i : range(0, kNodes - 2, 2))
+        expected.push_back(i);
+    EXPECT_EQ(frameOrder(), expected);
+}
+
 TEST_F(ActionTest, RemoveAllActionsStopsEveryTarget) {
     Node* a = addNode();
     Node* b = addNode();

@@ -129,6 +129,61 @@ TEST_F(LabelBMFontTest, WrapsAndAligns) {
     EXPECT_EQ(quadsOf(clipped).size(), 1u);
 }
 
+// A word of printable ASCII without a box or wrap width (a number, a score) takes a short
+// way to its glyphs: it must land where the general layout, which a wrap width wider than
+// the text forces, puts it.
+TEST_F(LabelBMFontTest, AOneWordLabelIsPlacedAsTheGeneralLayoutPlacesIt) {
+    LogCapture log; // the '?' the font lacks
+    for (const char* text : {"A", "AB", "BA", "ABBA", "A?B", "??", ""}) {
+        for (TextHAlignment h : {TextHAlignment::Left, TextHAlignment::Center, TextHAlignment::Right}) {
+            SCOPED_TRACE(testing::Message() << '"' << text << "\" align " << int(h));
+            Label* word = make(text, h);
+            Label* general = make(text, h, 1000);
+            ASSERT_NE(word, nullptr);
+            ASSERT_NE(general, nullptr);
+            EXPECT_EQ(word->getContentSize(), general->getContentSize());
+            EXPECT_EQ(word->getStringNumLines(), general->getStringNumLines());
+            EXPECT_EQ(quadsOf(word), quadsOf(general));
+        }
+    }
+}
+
+// Glyphs are placed when they are asked for, the size at once: each change shows, whichever
+// is asked first, also when the text moves between the one-word and the general layout.
+TEST_F(LabelBMFontTest, GlyphsAndSizeFollowEveryChange) {
+    struct Step {
+        const char* text;
+        Size box; // setDimensions before the text
+        bool sizeFirst;
+        std::vector<Quad> quads;
+        Size size;
+    };
+    const Step steps[] = {
+        {"AB", {}, true, {{1, 4, 9, 14}, {8, 0, 14, 12}}, Size(16, 16)},
+        {"AB", {}, false, {{1, 4, 9, 14}, {8, 0, 14, 12}}, Size(16, 16)}, // the same text again
+        {"BA", {}, false, {{0, 0, 6, 12}, {9, 4, 17, 14}}, Size(18, 16)},
+        {"A\nB", {}, true, {{1, 20, 9, 30}, {0, 0, 6, 12}}, Size(10, 32)},
+        {"A", {}, false, {{1, 4, 9, 14}}, Size(10, 16)},
+        {"A", {40, 40}, true, {{1, 28, 9, 38}}, Size(40, 40)}, // boxed: the general layout
+        {"B", {}, true, {{0, 0, 6, 12}}, Size(8, 16)},
+        {"", {}, false, {}, Size()},
+        {"B", {}, false, {{0, 0, 6, 12}}, Size(8, 16)},
+    };
+    Label* l = make("A");
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(quadsOf(l), (std::vector<Quad>{{1, 4, 9, 14}}));
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.text);
+        l->setDimensions(s.box.width, s.box.height);
+        l->setString(s.text);
+        if (s.sizeFirst) {
+            EXPECT_EQ(l->getContentSize(), s.size);
+        }
+        EXPECT_EQ(quadsOf(l), s.quads);
+        EXPECT_EQ(l->getContentSize(), s.size);
+    }
+}
+
 TEST_F(LabelBMFontTest, UnknownCharactersAreSkippedWithOneWarningPerFont) {
     LogCapture log;
     Label* l = make("A?B\xFF");

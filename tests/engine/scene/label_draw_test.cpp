@@ -161,6 +161,22 @@ TEST_F(LabelDrawTest, BitmapFontGlyphsAreOneBatchInTheirColours) {
     EXPECT_PIXEL(p, 23, 26, Color4B(128, 128, 0, 255));
     EXPECT_PIXEL(p, 63, 25, Color4B(128, 0, 0, 255)); // the shadow, at the label's opacity
     EXPECT_PIXEL(p, 63, 34, kBlack);
+
+    // A number-like text drawn, changed, set again unchanged: each frame shows the text set.
+    l->disableShadow();
+    l->setOpacity(255);
+    l->setString("A");
+    p = draw(root);
+    EXPECT_PIXEL(p, 27, 32, Color4B(255, 255, 0, 255)); // A: x 21..28, y 24..33
+    EXPECT_PIXEL(p, 22, 21, kBlack);
+    l->setString("B");
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        p = draw(root);
+        EXPECT_PIXEL(p, 27, 32, kBlack);
+        EXPECT_PIXEL(p, 22, 21, Color4B(255, 255, 0, 255)); // B: x 20..25, y 20..31
+        l->setString("B");
+    }
 }
 
 } // namespace
