@@ -31,35 +31,52 @@ struct Obstacle {
     Vec2 at;
     const PhysicsShape* shape;
     Rect box;
+    float away = 0; // from the spot searched around, to the box (0 inside it)
 };
 
-// The smallest signed distance from point to the shapes, or infinity without any. A shape
-// lies at least its body's distance less kBlockReach away: farther bodies are skipped once a
-// nearer shape is known.
-float nearest(const std::vector<Obstacle>& obstacles, const Vec2& point) {
+// Whether a shape in box can lie nearer to point than d: never when the box itself is at
+// least d away (a shape's distance is at least its box's; inside the box it can be anything).
+bool mayBeNearer(const Rect& box, const Vec2& point, float d) {
+    const float dx = std::max(std::max(box.origin.x - point.x, point.x - (box.origin.x + box.size.width)), 0.f);
+    const float dy = std::max(std::max(box.origin.y - point.y, point.y - (box.origin.y + box.size.height)), 0.f);
+    const float q = dx * dx + dy * dy;
+    return q == 0 || (d > 0 && q < d * d);
+}
+
+float boxDistance(const Rect& box, const Vec2& point) {
+    const float dx = std::max(std::max(box.origin.x - point.x, point.x - (box.origin.x + box.size.width)), 0.f);
+    const float dy = std::max(std::max(box.origin.y - point.y, point.y - (box.origin.y + box.size.height)), 0.f);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// The smallest signed distance from point to the shapes of [first, last), or infinity without
+// any; or, once one is found at most enough away, that one's.
+float nearest(const Obstacle* first, const Obstacle* last, const Vec2& point, float enough = -INFINITY) {
     float d = INFINITY;
-    for (const Obstacle& o : obstacles)
-        if (o.at.distance(point) - kBlockReach < d) d = std::min(d, o.shape->distanceTo(point));
+    for (const Obstacle* o = first; o != last; ++o) {
+        if (!mayBeNearer(o->box, point, d)) continue;
+        d = std::min(d, o->shape->distanceTo(point));
+        if (d <= enough) break;
+    }
     return d;
 }
 
-float nearestWall(const std::vector<Obstacle>& walls, const Vec2& point) {
-    float d = INFINITY;
-    for (const Obstacle& o : walls)
-        d = std::min(d, o.shape->distanceTo(point));
-    return d;
+float nearest(const std::vector<Obstacle>& obstacles, const Vec2& point) {
+    return nearest(obstacles.data(), obstacles.data() + obstacles.size(), point);
 }
 
 // The best spot for the ball at from (radius r), or from when none beats staying.
 Vec2 bestSpot(const PhysicsWorld& world, const Vec2& from, float r, const std::vector<Obstacle>& blocks,
               const std::vector<Obstacle>& walls) {
-    // Only the blocks that a spot of the search may come near, nearest first.
+    // Only the blocks that a spot of the search may come near, nearest box first.
     const float search = kSearchRadii * r;
     std::vector<Obstacle> near;
-    for (const Obstacle& o : blocks)
-        if (o.at.distance(from) <= kBlockReach + search + r) near.push_back(o);
-    std::sort(near.begin(), near.end(),
-              [&](const Obstacle& a, const Obstacle& b) { return a.at.distance(from) < b.at.distance(from); });
+    for (const Obstacle& o : blocks) {
+        if (o.at.distance(from) > kBlockReach + search + r) continue;
+        near.push_back(o);
+        near.back().away = boxDistance(o.box, from);
+    }
+    std::sort(near.begin(), near.end(), [](const Obstacle& a, const Obstacle& b) { return a.away < b.away; });
     const float wanted = r + kClearMargin;
     // A spot must lie clear of the walls and on this side of them (below the field there is
     // no wall to be clear of).
@@ -69,17 +86,29 @@ Vec2 bestSpot(const PhysicsWorld& world, const Vec2& from, float r, const std::v
     };
     Vec2 fallback = from;
     float fallbackClearance = nearest(near, from);
+    // Distances change no faster than the spot moves, so on a ring the nearest shape is at
+    // most the clearance here plus the ring away; a block whose box lies farther from here
+    // than that plus the ring again (and than the ring: the spot is outside the box) cannot
+    // be it. A point of margin for rounding.
+    const float here = fallbackClearance;
+    std::size_t relevant = 0;
     const float step = kRingStep * r;
     for (float ring = step; ring <= search + 1e-3f; ring += step) {
+        while (relevant < near.size() && near[relevant].away < std::max(here + 2 * ring, ring) + 1)
+            ++relevant;
+        const Obstacle* first = near.data();
+        const Obstacle* last = first + relevant;
         const int spots = std::max(8, int(std::ceil(kTwoPi * ring / (kSpotStep * r))));
         Vec2 clearest;
         float clearestClearance = -INFINITY;
         for (int i = 0; i < spots; ++i) {
             const float a = kTwoPi * float(i) / float(spots);
             const Vec2 spot = from + Vec2(std::cos(a), std::sin(a)) * ring;
-            const float clearance = nearest(near, spot);
+            // A spot no clearer than the fallback and not clear, or no clearer than both, loses.
+            const float clearance =
+                nearest(first, last, spot, std::min(fallbackClearance, std::max(clearestClearance, wanted - 1e-3f)));
             float& best = clearance >= wanted ? clearestClearance : fallbackClearance;
-            if (clearance <= best || nearestWall(walls, spot) < wanted) continue;
+            if (clearance <= best || nearest(walls, spot) < wanted) continue;
             best = clearance;
             (clearance >= wanted ? clearest : fallback) = spot;
         }
