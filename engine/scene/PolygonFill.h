@@ -4,9 +4,11 @@
 // round it a nonzero number of times, so a loop that folds back over the outline is filled
 // once, never twice: the triangles never overlap (translucent fills blend once everywhere).
 //
-// A convex outline, or a quadrilateral with one reflex corner, is a fan of its own points. An outline that is monotone
-// in y or in x (every line across it meets it at most twice) and whose two chains do not cross is simple: it is cut
-// into n - 2 triangles of its own points in O(n) (strips, ribbons, convex and most everyday shapes). Any other outline
+// An outline that is a fan from one of its corners (convex ones, most with one reflex corner: every triangle of the
+// fan winds the same way and the fan goes round less than once) is cut into n - 2 triangles of its own points in O(n).
+// So is an outline that is monotone in y or in x (every line across it meets it at most twice) whose two chains do
+// not cross (strips, ribbons and most everyday shapes). An outline crossing itself once into two loops side by side is
+// two such outlines (O(n^2) to find the crossing, for outlines of up to 64 points). Any other outline
 // is cut into horizontal slabs at every vertex and crossing; within a slab the filled spans are trapezoids between
 // edges, whose corner points are shared by the slabs above and below: O(n log n + n k) for n points and k edge pairs
 // that overlap in height. The scratch memory is kept between calls.
@@ -27,17 +29,36 @@ public:
     bool fill(const Vec2* points, std::size_t count, std::vector<Vec2>& vertices, std::vector<std::uint16_t>& indices,
               std::size_t maxVertices = 65536);
 
+    enum class Own {
+        kFilled,       // the triangles are written (none for an outline enclosing nothing)
+        kNeedsCorners, // nothing written: the outline needs corners of its own (fill)
+        kRefused,      // nothing written: fewer than 3 points or a point not finite
+    };
+    // The outlines that fill cuts between their own points only (fans, monotone outlines),
+    // without copying them: writes three indices per triangle, each plus base, to out (room
+    // for 3 * (count - 2), the most there can be; base + count <= 65536), and their number to
+    // written. The same cover as fill gives.
+    Own fillOwnPoints(const Vec2* points, std::size_t count, std::uint16_t base, std::uint16_t* out,
+                      std::size_t& written);
+    // fill for an outline of finite points that fillOwnPoints found to need corners (it skips
+    // the cases tried there).
+    bool fillWithCorners(const Vec2* points, std::size_t count, std::vector<Vec2>& vertices,
+                         std::vector<std::uint16_t>& indices, std::size_t maxVertices = 65536);
+
 private:
-    // Triangles and simple quadrilaterals as a fan; false (nothing emitted) for any other.
-    bool fillSmall(const Vec2* points, std::size_t count, std::vector<Vec2>& vertices,
-                   std::vector<std::uint16_t>& indices);
-    // A convex outline as a fan; false (nothing emitted) for any other.
-    bool fillConvex(const Vec2* points, std::size_t count, std::vector<Vec2>& vertices,
-                    std::vector<std::uint16_t>& indices);
-    // The monotone case; false (nothing emitted) when the outline is not monotone along the
+    // A fan from corner r when it covers the outline exactly: every triangle winds the same way
+    // (or is flat) and the spokes go round r less than once.
+    static bool fan(const Vec2* points, std::size_t count, std::size_t r, std::uint16_t base, std::uint16_t* out,
+                    std::size_t& written);
+    // The monotone case; false (nothing written) when the outline is not monotone along the
     // axis (0 y, 1 x) or its chains cross.
-    bool fillMonotone(const Vec2* points, std::size_t count, int axis, std::vector<Vec2>& vertices,
-                      std::vector<std::uint16_t>& indices);
+    bool fillMonotone(const Vec2* points, std::size_t count, int axis, std::uint16_t base, std::uint16_t* out,
+                      std::size_t& written);
+    // An outline that crosses itself once, into two loops side by side (a figure of eight, a
+    // ribbon folded over once): each loop filled on its own with the crossing as one corner.
+    // False (nothing emitted) for any other.
+    bool fillFigureOfEight(const Vec2* points, std::size_t count, std::vector<Vec2>& vertices,
+                           std::vector<std::uint16_t>& indices);
     bool fillSlabs(const Vec2* points, std::size_t count, std::vector<Vec2>& vertices,
                    std::vector<std::uint16_t>& indices, std::size_t maxVertices);
 
@@ -60,6 +81,8 @@ private:
         bool chainA;
     };
     std::vector<Sorted> _merged, _stack;
+    std::vector<Vec2> _loop, _otherLoop;
+    std::vector<std::uint16_t> _loopIndices;
 };
 
 } // namespace qx
