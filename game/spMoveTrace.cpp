@@ -56,7 +56,6 @@ bool spMoveTrace::init(spBall* ball, float timeSeconds) {
 
 void spMoveTrace::updateUI(float dt) {
     if (!_ball || !_ball->getParent()) return;
-    _pieceVertices.clear();
     _pieceEnds.clear();
     _ribbon->clear();
     const Vec2 c = _ball->getPosition();
@@ -134,19 +133,30 @@ void spMoveTrace::makePolygon(PointList& points) {
         // Forwards from just past the middle round to it, or the mirror image (from n - that
         // index) backwards.
         const Vec2* list = points.data();
-        const std::size_t m = std::size_t(n), start = (m / 2 + 1) % m;
+        const std::size_t m = std::size_t(n);
+        std::size_t start = m / 2 + 1;
+        if (start >= m) start -= m;
+        Vec2* to = vertices;
         if (_side >= 0) {
-            std::copy(list + start, list + m, vertices);
-            std::copy(list, list + start, vertices + (m - start));
+            for (std::size_t i = start; i < m; ++i)
+                *to++ = list[i];
+            for (std::size_t i = 0; i < start; ++i)
+                *to++ = list[i];
         } else {
-            const std::size_t first = (m - start) % m;
-            std::reverse_copy(list, list + first + 1, vertices);
-            std::reverse_copy(list + first + 1, list + m, vertices + first + 1);
+            const std::size_t first = start == 0 ? 0 : m - start;
+            for (std::size_t i = first + 1; i-- > 0;)
+                *to++ = list[i];
+            for (std::size_t i = m; i-- > first + 1;)
+                *to++ = list[i];
         }
     }
     if (n >= 3) _ribbon->drawSolidPolygon(vertices, std::size_t(n), kRibbonColour);
-    _pieceVertices.insert(_pieceVertices.end(), vertices, vertices + n);
-    _pieceEnds.push_back(_pieceVertices.size());
+    // The record for getPieceVertices, in storage that only grows.
+    const std::size_t used = _pieceEnds.empty() ? 0 : _pieceEnds.back();
+    if (used + std::size_t(n) > _pieceVertices.size())
+        _pieceVertices.resize(std::max(2 * _pieceVertices.size(), used + std::size_t(n) + 64));
+    std::copy(vertices, vertices + n, _pieceVertices.data() + used);
+    _pieceEnds.push_back(used + std::size_t(n));
     points.clear();
     _side = 0;
 }

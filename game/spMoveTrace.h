@@ -136,7 +136,7 @@ private:
     PointList _outline;
     qx::DrawNode* _ribbon = nullptr; // a child
     // The last update's pieces one after the other, each ending at its entry of _pieceEnds
-    // (storage kept).
+    // (the storage only grows: it is longer than used).
     std::vector<qx::Vec2> _pieceVertices;
     std::vector<std::size_t> _pieceEnds;
 };

@@ -14,7 +14,7 @@ std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(clam
 
 DrawNode* DrawNode::create() { return createWith<DrawNode>(); }
 
-void DrawNode::reserveRoom(std::size_t vertexCount, std::size_t indexCount) {
+void DrawNode::growRoom(std::size_t vertexCount, std::size_t indexCount) {
     // Twice the room when short: a drawing rebuilt every frame settles at its largest.
     if (_vertexCount + vertexCount > _positions.size())
         _positions.resize(std::max(_positions.size() * 2, _vertexCount + vertexCount + 64));
@@ -22,20 +22,11 @@ void DrawNode::reserveRoom(std::size_t vertexCount, std::size_t indexCount) {
         _indices.resize(std::max(_indices.size() * 2, _indexCount + indexCount + 96));
 }
 
-void DrawNode::commitShape(std::size_t vertexCount, std::size_t indexCount, const Color4F& color) {
-    if (!fitsLastChunk(vertexCount)) {
-        Chunk chunk;
-        chunk.firstVertex = _vertexCount;
-        chunk.firstIndex = _indexCount;
-        _chunks.push_back(chunk);
-    }
-    Chunk& chunk = _chunks.back();
-    chunk.vertexCount += vertexCount;
-    chunk.indexCount += indexCount;
-    if (_colorRuns.empty() || !(_colorRuns.back().color == color)) _colorRuns.push_back({_vertexCount, color});
-    _vertexCount += vertexCount;
-    _indexCount += indexCount;
-    _verticesDirty = true;
+void DrawNode::startChunk() {
+    Chunk chunk;
+    chunk.firstVertex = _vertexCount;
+    chunk.firstIndex = _indexCount;
+    _chunks.push_back(chunk);
 }
 
 void DrawNode::addShape(std::size_t vertexCount, std::size_t indexCount, const Color4F& color, Vec2*& positions,

@@ -51,8 +51,23 @@ private:
     bool fitsLastChunk(std::size_t vertexCount) const {
         return !_chunks.empty() && _chunks.back().vertexCount + vertexCount <= Renderer::kMaxBatchVertices;
     }
-    void reserveRoom(std::size_t vertexCount, std::size_t indexCount);
-    void commitShape(std::size_t vertexCount, std::size_t indexCount, const Color4F& color);
+    void reserveRoom(std::size_t vertexCount, std::size_t indexCount) {
+        if (_vertexCount + vertexCount > _positions.size() || _indexCount + indexCount > _indices.size())
+            growRoom(vertexCount, indexCount);
+    }
+    void growRoom(std::size_t vertexCount, std::size_t indexCount);
+    // Takes the shape written at the end of the storage into the drawing.
+    void commitShape(std::size_t vertexCount, std::size_t indexCount, const Color4F& color) {
+        if (!fitsLastChunk(vertexCount)) startChunk();
+        if (_colorRuns.empty() || !(_colorRuns.back().color == color)) _colorRuns.push_back({_vertexCount, color});
+        Chunk& chunk = _chunks.back();
+        chunk.vertexCount += vertexCount;
+        chunk.indexCount += indexCount;
+        _vertexCount += vertexCount;
+        _indexCount += indexCount;
+        _verticesDirty = true;
+    }
+    void startChunk();
     struct Chunk {
         std::size_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
     };

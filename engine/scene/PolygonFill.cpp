@@ -5,6 +5,11 @@
 
 namespace qx {
 
+namespace {
+// Outlines up to this long are looked at for crossings before the monotone cases.
+constexpr std::size_t kFewPoints = 16;
+} // namespace
+
 double PolygonFill::Edge::xAt(double y) const {
     // The ends exactly, so that the outline's own points come out unchanged.
     if (y <= y0) return x0;
@@ -83,6 +88,33 @@ void put(std::uint16_t*& out, std::uint16_t base, std::size_t i, std::size_t j, 
     out += 3;
 }
 
+double orientation(const Vec2& a, const Vec2& b, const Vec2& c) {
+    return (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+}
+
+bool boxesMeet(const Vec2& a, const Vec2& b, const Vec2& c, const Vec2& d) {
+    return std::max(a.x, b.x) >= std::min(c.x, d.x) && std::max(c.x, d.x) >= std::min(a.x, b.x) &&
+           std::max(a.y, b.y) >= std::min(c.y, d.y) && std::max(c.y, d.y) >= std::min(a.y, b.y);
+}
+
+// Two edges that are not neighbours cross each other properly somewhere.
+bool crossesItself(const Vec2* p, std::size_t n) {
+    for (std::size_t i = 0; i + 2 < n; ++i) {
+        const Vec2& a = p[i];
+        const Vec2& b = p[i + 1];
+        for (std::size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j + 1 == n) continue; // neighbours through the first point
+            const Vec2& d = p[j];
+            const Vec2& e = p[j + 1 == n ? 0 : j + 1];
+            if (!boxesMeet(a, b, d, e)) continue;
+            const double o1 = orientation(a, b, d), o2 = orientation(a, b, e);
+            const double o3 = orientation(d, e, a), o4 = orientation(d, e, b);
+            if (((o1 < 0 && o2 > 0) || (o1 > 0 && o2 < 0)) && ((o3 < 0 && o4 > 0) || (o3 > 0 && o4 < 0))) return true;
+        }
+    }
+    return false;
+}
+
 // Every point on one line (repeated points aside, which do not bend the line).
 bool allOnOneLine(const Vec2* p, std::size_t n) {
     std::size_t other = 1;
@@ -95,58 +127,33 @@ bool allOnOneLine(const Vec2* p, std::size_t n) {
 
 } // namespace
 
-PolygonFill::Own PolygonFill::fillOwnPoints(const Vec2* p, std::size_t n, std::uint16_t base, std::uint16_t* out,
-                                            std::size_t& written) {
+PolygonFill::Own PolygonFill::fillOwnPointsInGeneral(const Vec2* p, std::size_t n, std::uint16_t base,
+                                                     std::uint16_t* out, std::size_t& written) {
     written = 0;
     if (!p || n < 3) return Own::kRefused;
-    // x * 0 is 0 for every finite x and NaN for the others.
-    float zero = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        zero += p[i].x * 0.f + p[i].y * 0.f;
-    if (zero != 0) return Own::kRefused;
-
-    if (n == 3) {
-        if (turnAt(p[0], p[1], p[2]) != 0) {
-            put(out, base, 0, 1, 2);
-            written = 3;
-        }
-        return Own::kFilled;
-    }
-    if (n == 4) {
-        // Convex, or one reflex corner (the fan from it stays inside); a crossed
-        // quadrilateral or one with a straight corner is left to the general cases.
-        const double t0 = turnAt(p[3], p[0], p[1]), t1 = turnAt(p[0], p[1], p[2]);
-        const double t2 = turnAt(p[1], p[2], p[3]), t3 = turnAt(p[2], p[3], p[0]);
-        const int positive = (t0 > 0) + (t1 > 0) + (t2 > 0) + (t3 > 0);
-        const int negative = (t0 < 0) + (t1 < 0) + (t2 < 0) + (t3 < 0);
-        if (positive + negative == 4 && positive != 2) {
-            std::size_t from = 0;
-            if (positive == 1 || negative == 1) {
-                const bool reflexIsPositive = positive == 1;
-                from = (t1 > 0) == reflexIsPositive   ? 1
-                       : (t2 > 0) == reflexIsPositive ? 2
-                       : (t3 > 0) == reflexIsPositive ? 3
-                                                      : 0;
-            }
-            put(out, base, from, (from + 1) & 3, (from + 2) & 3);
-            put(out, base, from, (from + 2) & 3, (from + 3) & 3);
-            written = 6;
-            return Own::kFilled;
-        }
-    }
-
     // A fan: from any corner when every turn goes the same way, else from a reflex corner.
     int positive = 0, negative = 0;
     std::size_t firstPositive = 0, firstNegative = 0;
+    double sum = 0; // finite exactly when every point is (the turn at a point that is not is not)
     for (std::size_t i = 0; i < n; ++i) {
         const double t = turnAt(p[i == 0 ? n - 1 : i - 1], p[i], p[i + 1 == n ? 0 : i + 1]);
+        sum += t;
         if (t > 0 && positive++ == 0) firstPositive = i;
         if (t < 0 && negative++ == 0) firstNegative = i;
     }
+    if (!std::isfinite(sum)) return Own::kRefused;
     if (positive == 0 && negative == 0 && allOnOneLine(p, n)) return Own::kFilled; // nothing enclosed
+    if (n == 3) {
+        put(out, base, 0, 1, 2);
+        written = 3;
+        return Own::kFilled;
+    }
     std::size_t from = 0;
     if (positive > 0 && negative > 0) from = positive < negative ? firstPositive : firstNegative;
     if (fan(p, n, from, base, out, written)) return Own::kFilled;
+    // A crossing is a corner of the cover that no point of the outline is (a ribbon folded over
+    // itself): no need to look further.
+    if (n <= kFewPoints && crossesItself(p, n)) return Own::kNeedsCorners;
     if (fillMonotone(p, n, 0, base, out, written) || fillMonotone(p, n, 1, base, out, written)) return Own::kFilled;
     written = 0;
     return Own::kNeedsCorners;
@@ -193,15 +200,6 @@ bool PolygonFill::fan(const Vec2* p, std::size_t n, std::size_t r, std::uint16_t
 }
 
 namespace {
-
-double orientation(const Vec2& a, const Vec2& b, const Vec2& c) {
-    return (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
-}
-
-bool boxesMeet(const Vec2& a, const Vec2& b, const Vec2& c, const Vec2& d) {
-    return std::max(a.x, b.x) >= std::min(c.x, d.x) && std::max(c.x, d.x) >= std::min(a.x, b.x) &&
-           std::max(a.y, b.y) >= std::min(c.y, d.y) && std::max(c.y, d.y) >= std::min(a.y, b.y);
-}
 
 // The outline winds round p (which is on none of its edges).
 bool windsRound(const Vec2* p, std::size_t n, const Vec2& q) {

@@ -39,13 +39,51 @@ public:
     // for 3 * (count - 2), the most there can be; base + count <= 65536), and their number to
     // written. The same cover as fill gives.
     Own fillOwnPoints(const Vec2* points, std::size_t count, std::uint16_t base, std::uint16_t* out,
-                      std::size_t& written);
+                      std::size_t& written) {
+        // Triangles and convex quadrilaterals (most of every ribbon) here, the rest out of line.
+        written = 0;
+        if (points && count == 4) {
+            // Every turn the same way: convex (four turns of less than half a turn make one round).
+            // A point that is not finite makes the turns at it NaN or infinite, which fail here.
+            const Vec2* p = points;
+            const double e0x = double(p[1].x) - p[0].x, e0y = double(p[1].y) - p[0].y;
+            const double e1x = double(p[2].x) - p[1].x, e1y = double(p[2].y) - p[1].y;
+            const double e2x = double(p[3].x) - p[2].x, e2y = double(p[3].y) - p[2].y;
+            const double e3x = double(p[0].x) - p[3].x, e3y = double(p[0].y) - p[3].y;
+            const double t0 = e3x * e0y - e3y * e0x, t1 = e0x * e1y - e0y * e1x;
+            const double t2 = e1x * e2y - e1y * e2x, t3 = e2x * e3y - e2y * e3x;
+            if ((t0 > 0 && t1 > 0 && t2 > 0 && t3 > 0) || (t0 < 0 && t1 < 0 && t2 < 0 && t3 < 0)) {
+                const std::uint16_t b1 = std::uint16_t(base + 1), b2 = std::uint16_t(base + 2);
+                out[0] = base;
+                out[1] = b1;
+                out[2] = b2;
+                out[3] = base;
+                out[4] = b2;
+                out[5] = std::uint16_t(base + 3);
+                written = 6;
+                return Own::kFilled;
+            }
+        } else if (points && count == 3) {
+            const double t = (double(points[1].x) - points[0].x) * (double(points[2].y) - points[1].y) -
+                             (double(points[1].y) - points[0].y) * (double(points[2].x) - points[1].x);
+            if (t != 0 && t - t == 0) { // t - t is NaN for NaN and infinity (a point not finite)
+                out[0] = base;
+                out[1] = std::uint16_t(base + 1);
+                out[2] = std::uint16_t(base + 2);
+                written = 3;
+                return Own::kFilled;
+            }
+        }
+        return fillOwnPointsInGeneral(points, count, base, out, written);
+    }
     // fill for an outline of finite points that fillOwnPoints found to need corners (it skips
     // the cases tried there).
     bool fillWithCorners(const Vec2* points, std::size_t count, std::vector<Vec2>& vertices,
                          std::vector<std::uint16_t>& indices, std::size_t maxVertices = 65536);
 
 private:
+    Own fillOwnPointsInGeneral(const Vec2* points, std::size_t count, std::uint16_t base, std::uint16_t* out,
+                               std::size_t& written);
     // A fan from corner r when it covers the outline exactly: every triangle winds the same way
     // (or is flat) and the spokes go round r less than once.
     static bool fan(const Vec2* points, std::size_t count, std::size_t r, std::uint16_t base, std::uint16_t* out,
