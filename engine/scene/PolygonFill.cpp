@@ -135,11 +135,20 @@ PolygonFill::Own PolygonFill::fillOwnPointsInGeneral(const Vec2* p, std::size_t 
     int positive = 0, negative = 0;
     std::size_t firstPositive = 0, firstNegative = 0;
     double sum = 0; // finite exactly when every point is (the turn at a point that is not is not)
+    double inX = double(p[0].x) - p[n - 1].x, inY = double(p[0].y) - p[n - 1].y;
     for (std::size_t i = 0; i < n; ++i) {
-        const double t = turnAt(p[i == 0 ? n - 1 : i - 1], p[i], p[i + 1 == n ? 0 : i + 1]);
+        const Vec2& next = p[i + 1 == n ? 0 : i + 1];
+        const double outX = double(next.x) - p[i].x, outY = double(next.y) - p[i].y;
+        const double t = inX * outY - inY * outX;
+        inX = outX;
+        inY = outY;
         sum += t;
-        if (t > 0 && positive++ == 0) firstPositive = i;
-        if (t < 0 && negative++ == 0) firstNegative = i;
+        // Without branches: the signs of the turns of a ribbon follow no pattern.
+        const bool left = t > 0, right = t < 0;
+        firstPositive = left && positive == 0 ? i : firstPositive;
+        firstNegative = right && negative == 0 ? i : firstNegative;
+        positive += left;
+        negative += right;
     }
     if (!std::isfinite(sum)) return Own::kRefused;
     if (positive == 0 && negative == 0 && allOnOneLine(p, n)) return Own::kFilled; // nothing enclosed
