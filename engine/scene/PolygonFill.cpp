@@ -53,6 +53,8 @@ bool PolygonFill::fillWithCorners(const Vec2* points, std::size_t count, std::ve
     vertices.clear();
     indices.clear();
     if (!points || count < 3) return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return false;
     maxVertices = std::min<std::size_t>(maxVertices, 65536);
     if (count < maxVertices && fillFigureOfEight(points, count, vertices, indices)) return true;
     return fillSlabs(points, count, vertices, indices, maxVertices);
@@ -265,6 +267,7 @@ bool PolygonFill::fillFigureOfEight(const Vec2* p, std::size_t n, std::vector<Ve
     const double o1 = orientation(d, e, a), o2 = orientation(d, e, b);
     const double t = o1 / (o1 - o2);
     const Vec2 x(static_cast<float>(a.x + (double(b.x) - a.x) * t), static_cast<float>(a.y + (double(b.y) - a.y) * t));
+    if (x == a || x == b || x == d || x == e) return false;      // too close to a corner to tell the loops apart
     const std::size_t inner = second - first, outer = n - inner; // each loop's points, X aside
     auto makeLoop = [&](std::size_t from, std::size_t count, std::vector<Vec2>& loop) {
         loop.resize(count + 1);

@@ -76,8 +76,8 @@ public:
         }
         return fillOwnPointsInGeneral(points, count, base, out, written);
     }
-    // fill for an outline of finite points that fillOwnPoints found to need corners (it skips
-    // the cases tried there).
+    // fill for an outline that fillOwnPoints found to need corners (it skips the cases tried
+    // there).
     bool fillWithCorners(const Vec2* points, std::size_t count, std::vector<Vec2>& vertices,
                          std::vector<std::uint16_t>& indices, std::size_t maxVertices = 65536);
 

@@ -4,6 +4,7 @@
 #include "tests/support/RenderTest.h"
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qx::test {
 namespace {
@@ -85,6 +86,24 @@ TEST_F(DrawNodeTest, ARibbonFoldedOverItselfBlendsOnceAndLeavesNoGap) {
         EXPECT_PIXEL(p, x, y, half);
     for (auto [x, y] : std::vector<std::pair<int, int>>{{32, 8}, {32, 40}, {32, 60}})
         EXPECT_PIXEL(p, x, y, kBlack);
+}
+
+TEST_F(DrawNodeTest, AnOutlineWithAPointNotFiniteIsNotDrawnWithOneErrorLine) {
+    const float inf = std::numeric_limits<float>::infinity();
+    DrawNode* d = DrawNode::create();
+    d->drawSolidRect(Vec2(4, 4), Vec2(12, 12), kGreenF);
+    for (const std::vector<Vec2>& bad : {std::vector<Vec2>{{20, 20}, {60, 20}, {inf, 60}},
+                                         std::vector<Vec2>{{20, 20}, {60, 20}, {60, 60}, {20, std::nanf("")}},
+                                         std::vector<Vec2>{{20, 20}, {60, 20}, {40, 30}, {60, 60}, {20, -inf}}}) {
+        LogCapture log;
+        d->drawSolidPolygon(bad, Color4F(1, 0, 0, 1));
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains("not drawn"));
+    }
+    Pixels p = render(d);
+    EXPECT_PIXEL(p, 8, 8, kGreen);
+    EXPECT_PIXEL(p, 50, 30, kBlack);
+    EXPECT_EQ(renderer().getDrawCalls(), 1u);
 }
 
 TEST_F(DrawNodeTest, DotsRectsAndSegmentsAndClear) {
