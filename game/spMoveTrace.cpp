@@ -24,14 +24,13 @@ void spMoveTrace::PointList::grow() {
     _tail = head + n;
 }
 
-void spMoveTrace::PointList::push_front(const qx::Vec2& p) {
-    if (_head == 0) grow();
-    _store[--_head] = p;
-}
-
-void spMoveTrace::PointList::push_back(const qx::Vec2& p) {
-    if (_tail == _store.size()) grow();
-    _store[_tail++] = p;
+void spMoveTrace::History::grow() {
+    std::vector<STargetDeltaPos> bigger(std::max<std::size_t>(16, _ring.size() * 2));
+    for (std::size_t i = 0; i < _size; ++i)
+        bigger[i] = (*this)[i];
+    _ring.swap(bigger);
+    _first = 0;
+    _mask = _ring.size() - 1;
 }
 
 spMoveTrace* spMoveTrace::create(spBall* ball, float timeSeconds) { return createWith<spMoveTrace>(ball, timeSeconds); }
@@ -57,39 +56,42 @@ bool spMoveTrace::init(spBall* ball, float timeSeconds) {
 
 void spMoveTrace::updateUI(float dt) {
     if (!_ball || !_ball->getParent()) return;
-    _piecesUsed = 0;
+    _pieceEnds.clear();
     _ribbon->clear();
-    const PointUtil* geometry = PointUtil::getInstance();
     const Vec2 c = _ball->getPosition();
     setPosition(c);
     const float span = std::min(_lifetime, _recordedTime);
     _side = 0;
     _outline.clear();
+    STargetDeltaPos record{dt, c, 0, Vec2::zero()};
     if (!_history.empty()) {
-        Vec2 p, previousNormal;
-        float previousLength = 0;
+        // The segment from the ball back to the last record: the walk's first and the new
+        // record's own.
+        const Vec2 d = _history.back().position - c;
+        const Vec2 normal(-d.y, d.x);
+        const float length = normal.length();
+        record.olderAngle = PointUtil::getInstance()->getAngle360Node(Vec2::zero(), d);
+        record.olderUnitNormal = length > 0 ? normal * (1 / length) : Vec2::zero();
+
+        Vec2 p, previousUnitNormal;
         float previousStep = dt;
         Vec2 previousPosition = c;
         float remaining = span, widthFactor = 1, previousAngle = 0;
         std::size_t visited = 1;
+        const STargetDeltaPos* newer = &record; // holds the segment from newer back to r
         for (std::size_t i = _history.size(); i-- > 0;) {
             const STargetDeltaPos& r = _history[i];
             remaining -= previousStep;
             if (remaining < 0) remaining = 0;
-            const Vec2 d = r.position - previousPosition;
-            const Vec2 q = p + d;
-            const Vec2 normal(-d.y, d.x);
-            const bool newest = i + 1 == _history.size();
-            const float angle = newest ? geometry->getAngle360Node(Vec2::zero(), d) : _history[i + 1].olderAngle;
-            const float length = newest ? normal.length() : _history[i + 1].olderLength;
-            if (_side == 0) _side = d.x < 0 ? 1 : -1;
+            const Vec2 q = p + (r.position - previousPosition);
+            if (_side == 0) _side = r.position.x - previousPosition.x < 0 ? 1 : -1;
             const float h = _halfWidth * widthFactor;
-            // The points at distance h from p towards p + normal and away from it (p itself for
+            // The points at distance h from p across the segment, on either side (p itself for
             // a ball that did not move).
-            const Vec2 across = length > 0 ? normal * (h / length) : Vec2::zero();
+            const Vec2 across = newer->olderUnitNormal * h;
             // The plain difference, no wrap at 360: a path crossing straight up counts as a bend.
-            if (_outline.size() >= 2 && std::fabs(angle - previousAngle) >= kBendDegrees) {
-                const Vec2 closing = previousLength > 0 ? previousNormal * (h / previousLength) : Vec2::zero();
+            if (_outline.size() >= 2 && std::fabs(newer->olderAngle - previousAngle) >= kBendDegrees) {
+                const Vec2 closing = previousUnitNormal * h;
                 _outline.push_front(p + closing);
                 _outline.push_back(p - closing);
                 makePolygon(_outline);
@@ -106,19 +108,13 @@ void spMoveTrace::updateUI(float dt) {
             }
             widthFactor = remaining / span;
             p = q;
-            previousNormal = normal;
-            previousLength = length;
+            previousUnitNormal = newer->olderUnitNormal;
             previousStep = r.timeStep;
             previousPosition = r.position;
-            previousAngle = angle;
+            previousAngle = newer->olderAngle;
+            newer = &r;
             ++visited;
         }
-    }
-    STargetDeltaPos record{dt, c};
-    if (!_history.empty()) {
-        const Vec2 d = _history.back().position - c;
-        record.olderAngle = geometry->getAngle360Node(Vec2::zero(), d);
-        record.olderLength = Vec2(-d.y, d.x).length();
     }
     _history.push_back(record);
     _recordedTime += dt;
@@ -132,21 +128,40 @@ void spMoveTrace::makePolygon(PointList& points) {
         _vertexCapacity = n;
     }
     if (!_vertexBuffer) _vertexBuffer = std::make_unique<Vec2[]>(std::size_t(_vertexCapacity));
+    Vec2* const vertices = _vertexBuffer.get();
     if (n > 0) {
-        // Forwards from just past the middle, or the mirror image (n - index) backwards.
-        std::int32_t index = (n / 2 + 1) % n;
-        if (_side < 0) index = (n - index) % n;
-        for (std::int32_t k = 0; k < n; ++k) {
-            _vertexBuffer[std::size_t(k)] = points[std::size_t(index)];
-            if (_side < 0)
-                index = index == 0 ? n - 1 : index - 1;
-            else
-                index = index + 1 == n ? 0 : index + 1;
+        // Forwards from just past the middle round to it, or the mirror image (from n - that
+        // index) backwards.
+        const Vec2* list = points.data();
+        const std::size_t m = std::size_t(n);
+        std::size_t start = m / 2 + 1;
+        if (start >= m) start -= m;
+        Vec2* to = vertices;
+        if (_side >= 0) {
+            for (std::size_t i = start; i < m; ++i)
+                *to++ = list[i];
+            for (std::size_t i = 0; i < start; ++i)
+                *to++ = list[i];
+        } else {
+            const std::size_t first = start == 0 ? 0 : m - start;
+            for (std::size_t i = first + 1; i-- > 0;)
+                *to++ = list[i];
+            for (std::size_t i = m; i-- > first + 1;)
+                *to++ = list[i];
         }
     }
-    if (n >= 3) _ribbon->drawSolidPolygon(_vertexBuffer.get(), std::size_t(n), kRibbonColour);
-    if (_piecesUsed == _pieces.size()) _pieces.emplace_back();
-    _pieces[_piecesUsed++].assign(_vertexBuffer.get(), _vertexBuffer.get() + n);
+    if (n >= 3) _ribbon->drawSolidPolygon(vertices, std::size_t(n), kRibbonColour);
+    // The record for getPieceVertices, in storage that only grows.
+    const std::size_t used = _pieceEnds.empty() ? 0 : _pieceEnds.back();
+    if (used + std::size_t(n) > _pieceVertices.size())
+        _pieceVertices.resize(std::max(2 * _pieceVertices.size(), used + std::size_t(n) + 64));
+    std::copy(vertices, vertices + n, _pieceVertices.data() + used);
+    _pieceEnds.push_back(used + std::size_t(n));
     points.clear();
     _side = 0;
+}
+
+std::vector<Vec2> spMoveTrace::getPieceVertices(std::size_t piece) const {
+    const std::size_t end = _pieceEnds.at(piece), begin = piece > 0 ? _pieceEnds[piece - 1] : 0;
+    return {_pieceVertices.begin() + std::ptrdiff_t(begin), _pieceVertices.begin() + std::ptrdiff_t(end)};
 }

@@ -23,7 +23,6 @@
 #include "engine/base/Types.h"
 #include "engine/scene/Node.h"
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -33,14 +32,15 @@ class DrawNode;
 class spBall;
 
 // One record of a trace's history: the frame time of the update that took it and the ball's
-// position then (in the ball's parent's space), with the direction (getAngle360Node) and
-// length of the segment from it to the record before it, which every later update reads
-// (no segment of the history changes once recorded).
+// position then (in the ball's parent's space), with the direction (getAngle360Node) of the
+// segment from it to the record before it and that segment's normal of length 1 (zero for a
+// ball that did not move), which every later update reads (no segment of the history changes
+// once recorded).
 struct STargetDeltaPos {
     float timeStep;
     qx::Vec2 position;
     float olderAngle = 0;
-    float olderLength = 0;
+    qx::Vec2 olderUnitNormal;
 };
 
 class spMoveTrace : public qx::Node {
@@ -50,15 +50,46 @@ public:
     class PointList {
     public:
         void clear() { _head = _tail = _store.size() / 2; }
-        void push_front(const qx::Vec2& p);
-        void push_back(const qx::Vec2& p);
+        void push_front(const qx::Vec2& p) {
+            if (_head == 0) grow();
+            _store[--_head] = p;
+        }
+        void push_back(const qx::Vec2& p) {
+            if (_tail == _store.size()) grow();
+            _store[_tail++] = p;
+        }
         std::size_t size() const { return _tail - _head; }
         const qx::Vec2& operator[](std::size_t i) const { return _store[_head + i]; }
+        const qx::Vec2* data() const { return _store.data() + _head; }
 
     private:
         void grow();
         std::vector<qx::Vec2> _store;
         std::size_t _head = 0, _tail = 0;
+    };
+
+    // A double-ended queue of records in one ring of storage, kept between frames.
+    class History {
+    public:
+        bool empty() const { return _size == 0; }
+        std::size_t size() const { return _size; }
+        // i from the oldest (0) to the newest (size() - 1).
+        const STargetDeltaPos& operator[](std::size_t i) const { return _ring[(_first + i) & _mask]; }
+        const STargetDeltaPos& front() const { return (*this)[0]; }
+        const STargetDeltaPos& back() const { return (*this)[_size - 1]; }
+        void push_back(const STargetDeltaPos& r) {
+            if (_size == _ring.size()) grow();
+            _ring[(_first + _size++) & _mask] = r;
+        }
+        void pop_front() {
+            _first = (_first + 1) & _mask;
+            --_size;
+        }
+
+    private:
+        void grow();
+        std::vector<STargetDeltaPos> _ring; // a power of two long
+        std::size_t _first = 0, _size = 0, _mask = 0;
     };
 
     static constexpr float kHalfWidth = 23.f;
@@ -83,8 +114,8 @@ public:
     std::size_t getRecordCount() const { return _history.size(); }
     std::int32_t getVertexCapacity() const { return _vertexCapacity; }
     // The pieces of the last update, each its vertices in drawing order (relative to the ball).
-    std::size_t getPieceCount() const { return _piecesUsed; }
-    const std::vector<qx::Vec2>& getPieceVertices(std::size_t piece) const { return _pieces.at(piece); }
+    std::size_t getPieceCount() const { return _pieceEnds.size(); }
+    std::vector<qx::Vec2> getPieceVertices(std::size_t piece) const;
 
 protected:
     spMoveTrace() = default;
@@ -100,10 +131,12 @@ private:
     spBall* _ball = nullptr;                   // not retained (the ball holds the trace); cleared by detach
     float _lifetime = 1.0f;
     float _recordedTime = 0;
-    std::deque<STargetDeltaPos> _history; // oldest at the front
+    History _history; // oldest at the front
 
     PointList _outline;
-    qx::DrawNode* _ribbon = nullptr;            // a child
-    std::vector<std::vector<qx::Vec2>> _pieces; // the last update's, storage kept
-    std::size_t _piecesUsed = 0;
+    qx::DrawNode* _ribbon = nullptr; // a child
+    // The last update's pieces one after the other, each ending at its entry of _pieceEnds
+    // (the storage only grows: it is longer than used).
+    std::vector<qx::Vec2> _pieceVertices;
+    std::vector<std::size_t> _pieceEnds;
 };

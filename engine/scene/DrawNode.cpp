@@ -14,38 +14,54 @@ std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(clam
 
 DrawNode* DrawNode::create() { return createWith<DrawNode>(); }
 
+void DrawNode::growRoom(std::size_t vertexCount, std::size_t indexCount) {
+    // Twice the room when short: a drawing rebuilt every frame settles at its largest.
+    if (_vertexCount + vertexCount > _positions.size())
+        _positions.resize(std::max(_positions.size() * 2, _vertexCount + vertexCount + 64));
+    if (_indexCount + indexCount > _indices.size())
+        _indices.resize(std::max(_indices.size() * 2, _indexCount + indexCount + 96));
+}
+
+void DrawNode::startChunk() {
+    Chunk chunk;
+    chunk.firstVertex = _vertexCount;
+    chunk.firstIndex = _indexCount;
+    _chunks.push_back(chunk);
+}
+
 void DrawNode::addShape(std::size_t vertexCount, std::size_t indexCount, const Color4F& color, Vec2*& positions,
-                        std::uint16_t*& indices) {
-    if (_chunks.empty() || _chunks.back().vertexCount + vertexCount > Renderer::kMaxBatchVertices) {
-        Chunk chunk;
-        chunk.firstVertex = _positions.size();
-        chunk.firstIndex = _indices.size();
-        _chunks.push_back(chunk);
-    }
-    Chunk& chunk = _chunks.back();
-    const std::size_t base = chunk.vertexCount;
-    // A copy: the colour may be one of ours, and filling from the reference made every store
-    // wait for a reload of it.
-    const Color4F shapeColor = color;
-    _positions.resize(_positions.size() + vertexCount);
-    const std::size_t firstColor = _colors.size();
-    _colors.resize(firstColor + vertexCount);
-    std::fill_n(_colors.data() + firstColor, vertexCount, shapeColor);
-    const std::size_t firstIndex = _indices.size();
-    _indices.resize(firstIndex + indexCount);
-    chunk.vertexCount += vertexCount;
-    chunk.indexCount += indexCount;
-    positions = _positions.data() + (_positions.size() - vertexCount);
-    indices = _indices.data() + firstIndex;
-    // Pre-filled with the shape's base in its chunk; callers add their shape-relative index.
-    for (std::size_t i = 0; i < indexCount; ++i)
-        indices[i] = static_cast<std::uint16_t>(base);
-    _verticesDirty = true;
+                        std::uint16_t*& indices, std::uint16_t& base) {
+    reserveRoom(vertexCount, indexCount);
+    base = static_cast<std::uint16_t>(fitsLastChunk(vertexCount) ? _chunks.back().vertexCount : 0);
+    positions = _positions.data() + _vertexCount;
+    indices = _indices.data() + _indexCount;
+    commitShape(vertexCount, indexCount, color);
 }
 
 void DrawNode::drawSolidPolygon(const Vec2* points, std::size_t count, const Color4F& color) {
     if (!points || count < 3) return;
-    if (!_fill.fill(points, count, _fillVertices, _fillIndices, Renderer::kMaxBatchVertices)) {
+    if (count <= Renderer::kMaxBatchVertices) {
+        // Most outlines are cut between their own points: straight into our storage.
+        reserveRoom(count, 3 * (count - 2));
+        const std::uint16_t base = static_cast<std::uint16_t>(fitsLastChunk(count) ? _chunks.back().vertexCount : 0);
+        std::size_t written = 0;
+        const PolygonFill::Own own = _fill.fillOwnPoints(points, count, base, _indices.data() + _indexCount, written);
+        if (own == PolygonFill::Own::kFilled) {
+            if (written == 0) return;
+            std::copy(points, points + count, _positions.data() + _vertexCount);
+            commitShape(count, written, color);
+            return;
+        }
+        if (own == PolygonFill::Own::kRefused) {
+            QX_LOG_ERROR("render", "DrawNode polygon of %zu points not drawn (a point not finite)", count);
+            return;
+        }
+    }
+    const bool filled =
+        count <= Renderer::kMaxBatchVertices
+            ? _fill.fillWithCorners(points, count, _fillVertices, _fillIndices, Renderer::kMaxBatchVertices)
+            : _fill.fill(points, count, _fillVertices, _fillIndices, Renderer::kMaxBatchVertices);
+    if (!filled) {
         QX_LOG_ERROR("render", "DrawNode polygon of %zu points not drawn (a point not finite, or over %zu corners)",
                      count, Renderer::kMaxBatchVertices);
         return;
@@ -53,34 +69,37 @@ void DrawNode::drawSolidPolygon(const Vec2* points, std::size_t count, const Col
     if (_fillIndices.empty()) return;
     Vec2* pos;
     std::uint16_t* idx;
-    addShape(_fillVertices.size(), _fillIndices.size(), color, pos, idx);
+    std::uint16_t base;
+    addShape(_fillVertices.size(), _fillIndices.size(), color, pos, idx, base);
     std::copy(_fillVertices.begin(), _fillVertices.end(), pos);
     for (std::size_t i = 0; i < _fillIndices.size(); ++i)
-        idx[i] = static_cast<std::uint16_t>(idx[i] + _fillIndices[i]);
+        idx[i] = static_cast<std::uint16_t>(base + _fillIndices[i]);
 }
 
 void DrawNode::drawTriangle(const Vec2& a, const Vec2& b, const Vec2& c, const Color4F& color) {
     Vec2* pos;
     std::uint16_t* idx;
-    addShape(3, 3, color, pos, idx);
+    std::uint16_t base;
+    addShape(3, 3, color, pos, idx, base);
     pos[0] = a;
     pos[1] = b;
     pos[2] = c;
     for (std::uint16_t i = 0; i < 3; ++i)
-        idx[i] = static_cast<std::uint16_t>(idx[i] + i);
+        idx[i] = static_cast<std::uint16_t>(base + i);
 }
 
 void DrawNode::drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color) {
     Vec2* pos;
     std::uint16_t* idx;
-    addShape(4, 6, color, pos, idx);
+    std::uint16_t base;
+    addShape(4, 6, color, pos, idx, base);
     pos[0] = origin;
     pos[1] = {destination.x, origin.y};
     pos[2] = {origin.x, destination.y};
     pos[3] = destination;
     static const std::uint16_t kQuad[6] = {0, 1, 2, 2, 1, 3};
     for (int i = 0; i < 6; ++i)
-        idx[i] = static_cast<std::uint16_t>(idx[i] + kQuad[i]);
+        idx[i] = static_cast<std::uint16_t>(base + kQuad[i]);
 }
 
 void DrawNode::drawSolidCircle(const Vec2& center, float radius, unsigned segments, const Color4F& color) {
@@ -88,14 +107,15 @@ void DrawNode::drawSolidCircle(const Vec2& center, float radius, unsigned segmen
     segments = std::clamp(segments, 3u, 4096u);
     Vec2* pos;
     std::uint16_t* idx;
-    addShape(segments + 1, segments * 3, color, pos, idx);
+    std::uint16_t base;
+    addShape(segments + 1, segments * 3, color, pos, idx, base);
     pos[0] = center;
     for (unsigned i = 0; i < segments; ++i) {
         float a = 2.f * kPi * static_cast<float>(i) / static_cast<float>(segments);
         pos[i + 1] = {center.x + radius * std::cos(a), center.y + radius * std::sin(a)};
-        idx[i * 3 + 0] = static_cast<std::uint16_t>(idx[i * 3 + 0]);
-        idx[i * 3 + 1] = static_cast<std::uint16_t>(idx[i * 3 + 1] + 1 + i);
-        idx[i * 3 + 2] = static_cast<std::uint16_t>(idx[i * 3 + 2] + 1 + (i + 1) % segments);
+        idx[i * 3 + 0] = base;
+        idx[i * 3 + 1] = static_cast<std::uint16_t>(base + 1 + i);
+        idx[i * 3 + 2] = static_cast<std::uint16_t>(base + 1 + (i + 1) % segments);
     }
 }
 
@@ -111,20 +131,21 @@ void DrawNode::drawSegment(const Vec2& from, const Vec2& to, float radius, const
     Vec2 n{-d.y * radius, d.x * radius};
     Vec2* pos;
     std::uint16_t* idx;
-    addShape(4, 6, color, pos, idx);
+    std::uint16_t base;
+    addShape(4, 6, color, pos, idx, base);
     pos[0] = from - n;
     pos[1] = to - n;
     pos[2] = from + n;
     pos[3] = to + n;
     static const std::uint16_t kQuad[6] = {0, 1, 2, 2, 1, 3};
     for (int i = 0; i < 6; ++i)
-        idx[i] = static_cast<std::uint16_t>(idx[i] + kQuad[i]);
+        idx[i] = static_cast<std::uint16_t>(base + kQuad[i]);
 }
 
 void DrawNode::clear() {
-    _positions.clear();
-    _colors.clear();
-    _indices.clear();
+    _vertexCount = 0;
+    _indexCount = 0;
+    _colorRuns.clear();
     _chunks.clear();
     _vertices.clear();
     _verticesDirty = false;
@@ -133,15 +154,19 @@ void DrawNode::clear() {
 void DrawNode::draw(Renderer& renderer, const AffineTransform& transform) {
     if (_chunks.empty()) return;
     if (_verticesDirty || _builtColor != _displayedColor || _builtOpacity != _displayedOpacity) {
-        _vertices.resize(_positions.size());
+        _vertices.resize(_vertexCount);
         const float cr = _displayedColor.r / 255.f, cg = _displayedColor.g / 255.f, cb = _displayedColor.b / 255.f;
         const float opacity = _displayedOpacity / 255.f;
-        for (std::size_t i = 0; i < _positions.size(); ++i) {
-            const Color4F& c = _colors[i];
+        for (std::size_t run = 0; run < _colorRuns.size(); ++run) {
+            const Color4F& c = _colorRuns[run].color;
             const float a = clamp01(c.a) * opacity;
-            _vertices[i].position = _positions[i];
-            _vertices[i].color = {toByte(c.r * cr * a), toByte(c.g * cg * a), toByte(c.b * cb * a), toByte(a)};
-            _vertices[i].texCoord = {0.5f, 0.5f};
+            const Color4B premultiplied{toByte(c.r * cr * a), toByte(c.g * cg * a), toByte(c.b * cb * a), toByte(a)};
+            const std::size_t end = run + 1 < _colorRuns.size() ? _colorRuns[run + 1].firstVertex : _vertexCount;
+            for (std::size_t i = _colorRuns[run].firstVertex; i < end; ++i) {
+                _vertices[i].position = _positions[i];
+                _vertices[i].color = premultiplied;
+                _vertices[i].texCoord = {0.5f, 0.5f};
+            }
         }
         _builtColor = _displayedColor;
         _builtOpacity = _displayedOpacity;

@@ -42,18 +42,47 @@ protected:
     DrawNode() = default;
 
 private:
-    // Appends a shape: returns its vertex storage (positions to fill) and its index storage,
-    // pre-filled with the shape's base in its chunk (add the shape-relative index to each).
+    // Room for a shape: returns its vertex storage (positions to fill) and its index storage
+    // (indices to fill, each plus base: the shape's first vertex in its chunk).
     void addShape(std::size_t vertexCount, std::size_t indexCount, const Color4F& color, Vec2*& positions,
-                  std::uint16_t*& indices);
+                  std::uint16_t*& indices, std::uint16_t& base);
+    // The chunk a shape of vertexCount vertices goes to starts at the current end unless it
+    // fits in the last one; its vertices start at base within it.
+    bool fitsLastChunk(std::size_t vertexCount) const {
+        return !_chunks.empty() && _chunks.back().vertexCount + vertexCount <= Renderer::kMaxBatchVertices;
+    }
+    void reserveRoom(std::size_t vertexCount, std::size_t indexCount) {
+        if (_vertexCount + vertexCount > _positions.size() || _indexCount + indexCount > _indices.size())
+            growRoom(vertexCount, indexCount);
+    }
+    void growRoom(std::size_t vertexCount, std::size_t indexCount);
+    // Takes the shape written at the end of the storage into the drawing.
+    void commitShape(std::size_t vertexCount, std::size_t indexCount, const Color4F& color) {
+        if (!fitsLastChunk(vertexCount)) startChunk();
+        if (_colorRuns.empty() || !(_colorRuns.back().color == color)) _colorRuns.push_back({_vertexCount, color});
+        Chunk& chunk = _chunks.back();
+        chunk.vertexCount += vertexCount;
+        chunk.indexCount += indexCount;
+        _vertexCount += vertexCount;
+        _indexCount += indexCount;
+        _verticesDirty = true;
+    }
+    void startChunk();
     struct Chunk {
         std::size_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
     };
+    // Shapes of one colour in a row share it: it changes at firstVertex.
+    struct ColorRun {
+        std::size_t firstVertex;
+        Color4F color;
+    };
+    // Both kept at least as long as used (they only grow, clear() keeps them).
     std::vector<Vec2> _positions;
-    std::vector<Color4F> _colors;
     std::vector<std::uint16_t> _indices; // relative to their chunk's first vertex
-    std::vector<Chunk> _chunks;          // each fits one batch of 16-bit indices
-    std::vector<Vertex> _vertices;       // built from the above for the displayed colour
+    std::size_t _vertexCount = 0, _indexCount = 0;
+    std::vector<ColorRun> _colorRuns;
+    std::vector<Chunk> _chunks;    // each fits one batch of 16-bit indices
+    std::vector<Vertex> _vertices; // built from the above for the displayed colour
     bool _verticesDirty = false;
     Color3B _builtColor;
     std::uint8_t _builtOpacity = 255;

@@ -5,6 +5,11 @@
 
 namespace qx {
 
+namespace {
+// Outlines up to this long are looked at for crossings before the monotone cases.
+constexpr std::size_t kFewPoints = 16;
+} // namespace
+
 double PolygonFill::Edge::xAt(double y) const {
     // The ends exactly, so that the outline's own points come out unchanged.
     if (y <= y0) return x0;
@@ -25,14 +30,33 @@ bool PolygonFill::fill(const Vec2* points, std::size_t count, std::vector<Vec2>&
     vertices.clear();
     indices.clear();
     if (!points || count < 3) return false;
+    maxVertices = std::min<std::size_t>(maxVertices, 65536);
+    if (count <= maxVertices) {
+        indices.resize(3 * (count - 2));
+        std::size_t written = 0;
+        const Own own = fillOwnPoints(points, count, 0, indices.data(), written);
+        indices.resize(own == Own::kFilled ? written : 0);
+        if (own == Own::kRefused) return false;
+        if (own == Own::kFilled) {
+            if (written > 0) vertices.assign(points, points + count);
+            return true;
+        }
+    } else {
+        for (std::size_t i = 0; i < count; ++i)
+            if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return false;
+    }
+    return fillWithCorners(points, count, vertices, indices, maxVertices);
+}
+
+bool PolygonFill::fillWithCorners(const Vec2* points, std::size_t count, std::vector<Vec2>& vertices,
+                                  std::vector<std::uint16_t>& indices, std::size_t maxVertices) {
+    vertices.clear();
+    indices.clear();
+    if (!points || count < 3) return false;
     for (std::size_t i = 0; i < count; ++i)
         if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return false;
     maxVertices = std::min<std::size_t>(maxVertices, 65536);
-    if (count <= 4 && count <= maxVertices && fillSmall(points, count, vertices, indices)) return true;
-    if (count <= maxVertices &&
-        (fillConvex(points, count, vertices, indices) || fillMonotone(points, count, 0, vertices, indices) ||
-         fillMonotone(points, count, 1, vertices, indices)))
-        return true;
+    if (count < maxVertices && fillFigureOfEight(points, count, vertices, indices)) return true;
     return fillSlabs(points, count, vertices, indices, maxVertices);
 }
 
@@ -54,79 +78,229 @@ struct Axis {
     }
 };
 
-} // namespace
+// (b - a) x (c - b) in double: the turn at b.
+double turnAt(const Vec2& a, const Vec2& b, const Vec2& c) {
+    return (double(b.x) - a.x) * (double(c.y) - b.y) - (double(b.y) - a.y) * (double(c.x) - b.x);
+}
 
-bool PolygonFill::fillSmall(const Vec2* p, std::size_t n, std::vector<Vec2>& vertices,
-                            std::vector<std::uint16_t>& indices) {
-    // Triangles, and quadrilaterals that are convex or have one reflex corner (a fan from that
-    // corner stays inside); a crossed quadrilateral is left to the general cases.
-    float turn[4];
-    int positive = 0, negative = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Vec2& a = p[(i + n - 1) % n];
-        const Vec2& b = p[i];
-        const Vec2& c = p[(i + 1) % n];
-        turn[i] = (b - a).cross(c - b);
-        positive += turn[i] > 0;
-        negative += turn[i] < 0;
-    }
-    auto fan = [&](std::size_t from) {
-        vertices.assign(p, p + n);
-        for (std::size_t k = 1; k + 1 < n; ++k) {
-            indices.push_back(static_cast<std::uint16_t>(from));
-            indices.push_back(static_cast<std::uint16_t>((from + k) % n));
-            indices.push_back(static_cast<std::uint16_t>((from + k + 1) % n));
+void put(std::uint16_t*& out, std::uint16_t base, std::size_t i, std::size_t j, std::size_t k) {
+    out[0] = static_cast<std::uint16_t>(base + i);
+    out[1] = static_cast<std::uint16_t>(base + j);
+    out[2] = static_cast<std::uint16_t>(base + k);
+    out += 3;
+}
+
+double orientation(const Vec2& a, const Vec2& b, const Vec2& c) {
+    return (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+}
+
+bool boxesMeet(const Vec2& a, const Vec2& b, const Vec2& c, const Vec2& d) {
+    return std::max(a.x, b.x) >= std::min(c.x, d.x) && std::max(c.x, d.x) >= std::min(a.x, b.x) &&
+           std::max(a.y, b.y) >= std::min(c.y, d.y) && std::max(c.y, d.y) >= std::min(a.y, b.y);
+}
+
+// Two edges that are not neighbours cross each other properly somewhere.
+bool crossesItself(const Vec2* p, std::size_t n) {
+    for (std::size_t i = 0; i + 2 < n; ++i) {
+        const Vec2& a = p[i];
+        const Vec2& b = p[i + 1];
+        for (std::size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j + 1 == n) continue; // neighbours through the first point
+            const Vec2& d = p[j];
+            const Vec2& e = p[j + 1 == n ? 0 : j + 1];
+            if (!boxesMeet(a, b, d, e)) continue;
+            const double o1 = orientation(a, b, d), o2 = orientation(a, b, e);
+            const double o3 = orientation(d, e, a), o4 = orientation(d, e, b);
+            if (((o1 < 0 && o2 > 0) || (o1 > 0 && o2 < 0)) && ((o3 < 0 && o4 > 0) || (o3 > 0 && o4 < 0))) return true;
         }
-        return true;
-    };
-    if (positive == 0 && negative == 0) return true; // all on one line: nothing to fill
-    if (n == 3) return fan(0);
-    if (positive + negative < 4) return false; // a straight corner: the general cases judge it
-    if (positive == 4 || negative == 4) return fan(0);
-    if (positive == 1 || negative == 1) {
-        const bool reflexIsPositive = positive == 1;
-        for (std::size_t i = 0; i < 4; ++i)
-            if ((turn[i] > 0) == reflexIsPositive) return fan(i);
     }
     return false;
 }
 
-bool PolygonFill::fillConvex(const Vec2* p, std::size_t n, std::vector<Vec2>& vertices,
-                             std::vector<std::uint16_t>& indices) {
-    // Every turn the same way (straight on and repeated points aside) and once round: the
-    // height goes up and down only once.
-    const Axis ax{0};
-    int turn = 0, changes = 0, lastStep = 0, firstStep = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Vec2& a = p[(i + n - 1) % n];
-        const Vec2& b = p[i];
-        const Vec2& c = p[(i + 1) % n];
-        const float t = (b - a).cross(c - b);
-        if (t != 0) {
-            const int s = t > 0 ? 1 : -1;
-            if (turn == 0) turn = s;
-            if (s != turn) return false;
-        }
-        const int step = ax.above(c, b) ? 1 : (ax.above(b, c) ? -1 : 0);
-        if (step == 0) continue;
-        if (lastStep != 0 && step != lastStep) ++changes;
-        if (firstStep == 0) firstStep = step;
-        lastStep = step;
-    }
-    if (lastStep != 0 && firstStep != lastStep) ++changes;
-    if (turn == 0) return true; // all on one line: nothing to fill
-    if (changes != 2) return false;
-    vertices.assign(p, p + n);
-    for (std::size_t i = 1; i + 1 < n; ++i) {
-        indices.push_back(0);
-        indices.push_back(static_cast<std::uint16_t>(i));
-        indices.push_back(static_cast<std::uint16_t>(i + 1));
-    }
+// Every point on one line (repeated points aside, which do not bend the line).
+bool allOnOneLine(const Vec2* p, std::size_t n) {
+    std::size_t other = 1;
+    while (other < n && p[other] == p[0])
+        ++other;
+    for (std::size_t i = other + 1; i < n; ++i)
+        if (turnAt(p[0], p[other], p[i]) != 0) return false;
     return true;
 }
 
-bool PolygonFill::fillMonotone(const Vec2* p, std::size_t n, int axis, std::vector<Vec2>& vertices,
-                               std::vector<std::uint16_t>& indices) {
+} // namespace
+
+PolygonFill::Own PolygonFill::fillOwnPointsInGeneral(const Vec2* p, std::size_t n, std::uint16_t base,
+                                                     std::uint16_t* out, std::size_t& written) {
+    written = 0;
+    if (!p || n < 3) return Own::kRefused;
+    // A fan: from any corner when every turn goes the same way, else from a reflex corner.
+    int positive = 0, negative = 0;
+    std::size_t firstPositive = 0, firstNegative = 0;
+    double sum = 0; // finite exactly when every point is (the turn at a point that is not is not)
+    double inX = double(p[0].x) - p[n - 1].x, inY = double(p[0].y) - p[n - 1].y;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec2& next = p[i + 1 == n ? 0 : i + 1];
+        const double outX = double(next.x) - p[i].x, outY = double(next.y) - p[i].y;
+        const double t = inX * outY - inY * outX;
+        inX = outX;
+        inY = outY;
+        sum += t;
+        // Without branches: the signs of the turns of a ribbon follow no pattern.
+        const bool left = t > 0, right = t < 0;
+        firstPositive = left && positive == 0 ? i : firstPositive;
+        firstNegative = right && negative == 0 ? i : firstNegative;
+        positive += left;
+        negative += right;
+    }
+    if (!std::isfinite(sum)) return Own::kRefused;
+    if (positive == 0 && negative == 0 && allOnOneLine(p, n)) return Own::kFilled; // nothing enclosed
+    if (n == 3) {
+        put(out, base, 0, 1, 2);
+        written = 3;
+        return Own::kFilled;
+    }
+    std::size_t from = 0;
+    if (positive > 0 && negative > 0) from = positive < negative ? firstPositive : firstNegative;
+    if (fan(p, n, from, base, out, written)) return Own::kFilled;
+    // A crossing is a corner of the cover that no point of the outline is (a ribbon folded over
+    // itself): no need to look further.
+    if (n <= kFewPoints && crossesItself(p, n)) return Own::kNeedsCorners;
+    if (fillMonotone(p, n, 0, base, out, written) || fillMonotone(p, n, 1, base, out, written)) return Own::kFilled;
+    written = 0;
+    return Own::kNeedsCorners;
+}
+
+bool PolygonFill::fan(const Vec2* p, std::size_t n, std::size_t r, std::uint16_t base, std::uint16_t* out,
+                      std::size_t& written) {
+    // The fan's triangles add up to the outline (the spokes cancel), so the outline winds round
+    // a point as often as the triangles cover it when they all wind one way: nonzero exactly
+    // on them, and never twice while each spoke lies ahead of the last (less than half a turn)
+    // and the spokes do not come round past the first one again.
+    const double ox = p[r].x, oy = p[r].y;
+    std::size_t previous = r + 1 == n ? 0 : r + 1;
+    const double fx = p[previous].x - ox, fy = p[previous].y - oy; // the first spoke
+    if (fx == 0 && fy == 0) return false;
+    double px = fx, py = fy;
+    int winding = 0;
+    bool pastHalf = false;
+    std::uint16_t* const start = out;
+    for (std::size_t k = 2; k < n; ++k) {
+        std::size_t i = r + k;
+        if (i >= n) i -= n;
+        const double dx = p[i].x - ox, dy = p[i].y - oy;
+        const double t = px * dy - py * dx;
+        if (t != 0) {
+            const int s = t > 0 ? 1 : -1;
+            if (winding == 0) winding = s;
+            if (s != winding) return false;
+            put(out, base, r, previous, i);
+            // Which half round r from the first spoke this one lies in.
+            const double c = (fx * dy - fy * dx) * winding;
+            const bool upper = c < 0 || (c == 0 && fx * dx + fy * dy < 0);
+            if (pastHalf && !upper) return false;
+            pastHalf |= upper;
+        } else if (px * dx + py * dy <= 0) {
+            return false; // straight back through r, or a point on r: no clear way round
+        }
+        px = dx;
+        py = dy;
+        previous = i;
+    }
+    written = std::size_t(out - start);
+    return true;
+}
+
+namespace {
+
+// The outline winds round p (which is on none of its edges).
+bool windsRound(const Vec2* p, std::size_t n, const Vec2& q) {
+    int w = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec2& a = p[i];
+        const Vec2& b = p[i + 1 == n ? 0 : i + 1];
+        if (a.y <= q.y && b.y > q.y && orientation(a, b, q) > 0) ++w;
+        if (a.y > q.y && b.y <= q.y && orientation(a, b, q) < 0) --w;
+    }
+    return w != 0;
+}
+
+} // namespace
+
+bool PolygonFill::fillFigureOfEight(const Vec2* p, std::size_t n, std::vector<Vec2>& vertices,
+                                    std::vector<std::uint16_t>& indices) {
+    if (n < 5 || n > 64) return false;
+    // Exactly one pair of edges that cross properly, and no edge touching another anywhere else
+    // (nor folding straight back onto its neighbour).
+    std::size_t first = 0, second = 0;
+    int crossings = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec2& a = p[i];
+        const Vec2& b = p[i + 1 == n ? 0 : i + 1];
+        const Vec2& c = p[i + 2 >= n ? i + 2 - n : i + 2];
+        if (a == b) return false;
+        if (orientation(a, b, c) == 0 &&
+            (double(b.x) - a.x) * (double(c.x) - b.x) + (double(b.y) - a.y) * (double(c.y) - b.y) <= 0)
+            return false;
+        for (std::size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j + 1 == n) continue; // neighbours through the first point
+            const Vec2& d = p[j];
+            const Vec2& e = p[j + 1 == n ? 0 : j + 1];
+            if (!boxesMeet(a, b, d, e)) continue;
+            const double o1 = orientation(a, b, d), o2 = orientation(a, b, e);
+            const double o3 = orientation(d, e, a), o4 = orientation(d, e, b);
+            if (o1 == 0 || o2 == 0 || o3 == 0 || o4 == 0) return false;
+            if ((o1 < 0) != (o2 < 0) && (o3 < 0) != (o4 < 0)) {
+                if (++crossings > 1) return false;
+                first = i;
+                second = j;
+            }
+        }
+    }
+    if (crossings != 1) return false;
+    // The crossing X splits the outline into the loops X, p[first + 1] .. p[second] and X,
+    // p[second + 1] .. p[first]. They meet only at X, so they lie side by side unless one
+    // holds the other.
+    const Vec2& a = p[first];
+    const Vec2& b = p[first + 1];
+    const Vec2& d = p[second];
+    const Vec2& e = p[second + 1 == n ? 0 : second + 1];
+    const double o1 = orientation(d, e, a), o2 = orientation(d, e, b);
+    const double t = o1 / (o1 - o2);
+    const Vec2 x(static_cast<float>(a.x + (double(b.x) - a.x) * t), static_cast<float>(a.y + (double(b.y) - a.y) * t));
+    if (x == a || x == b || x == d || x == e) return false;      // too close to a corner to tell the loops apart
+    const std::size_t inner = second - first, outer = n - inner; // each loop's points, X aside
+    auto makeLoop = [&](std::size_t from, std::size_t count, std::vector<Vec2>& loop) {
+        loop.resize(count + 1);
+        loop[0] = x;
+        for (std::size_t k = 0; k < count; ++k)
+            loop[k + 1] = p[(from + k) % n];
+    };
+    makeLoop(first + 1, inner, _loop);
+    if (windsRound(_loop.data(), _loop.size(), e)) return false;
+    makeLoop(second + 1, outer, _otherLoop);
+    if (windsRound(_otherLoop.data(), _otherLoop.size(), b)) return false;
+
+    // vertices: the outline's points, then X.
+    vertices.assign(p, p + n);
+    vertices.push_back(x);
+    auto fillLoop = [&](const std::vector<Vec2>& loop, std::size_t from) {
+        _loopIndices.resize(3 * (loop.size() - 2));
+        std::size_t written = 0;
+        if (fillOwnPoints(loop.data(), loop.size(), 0, _loopIndices.data(), written) != Own::kFilled) return false;
+        for (std::size_t k = 0; k < written; ++k) {
+            const std::size_t local = _loopIndices[k];
+            indices.push_back(static_cast<std::uint16_t>(local == 0 ? n : (from + local - 1) % n));
+        }
+        return true;
+    };
+    if (fillLoop(_loop, first + 1) && fillLoop(_otherLoop, second + 1)) return true;
+    vertices.clear();
+    indices.clear();
+    return false;
+}
+
+bool PolygonFill::fillMonotone(const Vec2* p, std::size_t n, int axis, std::uint16_t base, std::uint16_t* out,
+                               std::size_t& written) {
     const Axis ax{axis};
     std::size_t top = 0, bottom = 0;
     for (std::size_t i = 1; i < n; ++i) {
@@ -175,12 +349,8 @@ bool PolygonFill::fillMonotone(const Vec2* p, std::size_t n, int axis, std::vect
     }
     _merged.push_back({std::uint32_t(bottom), true});
 
-    vertices.assign(p, p + n);
-    auto triangle = [&](std::uint32_t i, std::uint32_t j, std::uint32_t k) {
-        indices.push_back(static_cast<std::uint16_t>(i));
-        indices.push_back(static_cast<std::uint16_t>(j));
-        indices.push_back(static_cast<std::uint16_t>(k));
-    };
+    std::uint16_t* const start = out;
+    auto triangle = [&](std::uint32_t i, std::uint32_t j, std::uint32_t k) { put(out, base, i, j, k); };
     // A point of the chain with the smaller across coordinate cuts off its predecessor when
     // that one bulges outwards (to the smaller side); the other chain mirrors it.
     const bool aIsLow = side < 0;
@@ -220,6 +390,7 @@ bool PolygonFill::fillMonotone(const Vec2* p, std::size_t n, int axis, std::vect
         _stack.pop_back();
         triangle(end.index, s.index, _stack.back().index);
     }
+    written = std::size_t(out - start);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "tests/support/RenderTest.h"
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qx::test {
 namespace {
@@ -74,6 +75,37 @@ TEST_F(DrawNodeTest, ASelfCrossingTranslucentOutlineBlendsOnceEverywhere) {
     EXPECT_PIXEL(p, 32, 8, kBlack); // between the two lower spikes
 }
 
+TEST_F(DrawNodeTest, ARibbonFoldedOverItselfBlendsOnceAndLeavesNoGap) {
+    // Two loops through one crossing, as a trail folds behind a ball that barely moves.
+    const std::vector<Vec2> folded = {{4, 4}, {32, 24}, {60, 4}, {60, 44}, {32, 24}, {4, 44}};
+    DrawNode* d = DrawNode::create();
+    d->drawSolidPolygon(folded, Color4F(0, 1, 0, 0.5f));
+    Pixels p = render(d);
+    const Color4B half(0, 128, 0, 255);
+    for (auto [x, y] : std::vector<std::pair<int, int>>{{10, 24}, {54, 24}, {28, 24}, {36, 24}, {6, 40}})
+        EXPECT_PIXEL(p, x, y, half);
+    for (auto [x, y] : std::vector<std::pair<int, int>>{{32, 8}, {32, 40}, {32, 60}})
+        EXPECT_PIXEL(p, x, y, kBlack);
+}
+
+TEST_F(DrawNodeTest, AnOutlineWithAPointNotFiniteIsNotDrawnWithOneErrorLine) {
+    const float inf = std::numeric_limits<float>::infinity();
+    DrawNode* d = DrawNode::create();
+    d->drawSolidRect(Vec2(4, 4), Vec2(12, 12), kGreenF);
+    for (const std::vector<Vec2>& bad : {std::vector<Vec2>{{20, 20}, {60, 20}, {inf, 60}},
+                                         std::vector<Vec2>{{20, 20}, {60, 20}, {60, 60}, {20, std::nanf("")}},
+                                         std::vector<Vec2>{{20, 20}, {60, 20}, {40, 30}, {60, 60}, {20, -inf}}}) {
+        LogCapture log;
+        d->drawSolidPolygon(bad, Color4F(1, 0, 0, 1));
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains("not drawn"));
+    }
+    Pixels p = render(d);
+    EXPECT_PIXEL(p, 8, 8, kGreen);
+    EXPECT_PIXEL(p, 50, 30, kBlack);
+    EXPECT_EQ(renderer().getDrawCalls(), 1u);
+}
+
 TEST_F(DrawNodeTest, DotsRectsAndSegmentsAndClear) {
     DrawNode* d = DrawNode::create();
     d->drawDot(Vec2(16, 16), 10, kGreenF);
@@ -96,6 +128,16 @@ TEST_F(DrawNodeTest, DotsRectsAndSegmentsAndClear) {
     p = render(d);
     EXPECT_PIXEL(p, 16, 16, kBlack);
     EXPECT_EQ(renderer().getDrawCalls(), 0u);
+
+    // Drawing again after clear() shows only the new shapes, in their own colours.
+    d->drawSolidPolygon(std::vector<Vec2>{{30, 30}, {60, 30}, {60, 60}}, Color4F(1, 0, 0, 1));
+    d->drawSolidPolygon(std::vector<Vec2>{{4, 4}, {20, 4}, {20, 20}, {4, 20}}, kGreenF);
+    p = render(d);
+    EXPECT_PIXEL(p, 55, 35, Color4B(255, 0, 0, 255));
+    EXPECT_PIXEL(p, 12, 12, kGreen);
+    EXPECT_PIXEL(p, 32, 60, kBlack);
+    EXPECT_PIXEL(p, 42, 6, kBlack);
+    EXPECT_PIXEL(p, 16, 24, kBlack);
 }
 
 TEST_F(DrawNodeTest, ColoursAreStraightAlphaAndTakeTheNodesOpacity) {
@@ -120,9 +162,11 @@ TEST_F(DrawNodeTest, ShapesPastTheBatchLimitGoIntoFurtherBatches) {
         d->drawSolidRect(Vec2(x, y), Vec2(x + 2, y + 2), Color4F(0, 0, 0.5f, 1));
     }
     d->drawSolidRect(Vec2(60, 60), Vec2(64, 64), kGreenF);
+    d->drawSolidPolygon(std::vector<Vec2>{{56, 0}, {64, 0}, {64, 8}, {56, 8}}, Color4F(1, 0, 0, 1));
     Pixels p = render(d);
     EXPECT_EQ(renderer().getDrawCalls(), 2u);
     EXPECT_PIXEL(p, 62, 62, kGreen);
+    EXPECT_PIXEL(p, 60, 4, Color4B(255, 0, 0, 255));
     EXPECT_PIXEL(p, 1, 1, Color4B(0, 0, 128, 255));
 }
 

@@ -3,6 +3,7 @@
 #include "engine/scene/PolygonFill.h"
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,33 @@ std::vector<Vec2> pentagram() {
     return p;
 }
 
+// Pieces of a trail behind a ball jostled in a crowd (half width 23 round the ball, which barely
+// moves): the cross sections turn about nearly one point, so the outline folds over itself.
+std::vector<Vec2> centred(std::vector<Vec2> points) {
+    for (Vec2& p : points)
+        p += Vec2(50, 50);
+    return points;
+}
+
+// A loop with a smaller loop inside it through one crossing: the small loop is wound twice.
+std::vector<Vec2> limacon() {
+    std::vector<Vec2> p;
+    for (int k = 0; k < 23; ++k) {
+        const float t = 2 * kPi * (float(k) + 0.3f) / 23, r = 15 * (1 + 2 * std::cos(t));
+        p.push_back({25 + r * std::cos(t), 50 + r * std::sin(t)});
+    }
+    return p;
+}
+
+float coveredArea(const std::vector<Vec2>& vertices, const std::vector<std::uint16_t>& indices) {
+    float area = 0;
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3)
+        area += std::fabs((vertices[indices[t + 1]] - vertices[indices[t]])
+                              .cross(vertices[indices[t + 2]] - vertices[indices[t]])) /
+                2;
+    return area;
+}
+
 TEST(PolygonFill, CoversExactlyTheNonzeroWindingAreaOnce) {
     const std::vector<Vec2> u = {{8, 8}, {56, 8}, {56, 56}, {40, 56}, {40, 24}, {24, 24}, {24, 56}, {8, 56}};
     struct Case {
@@ -79,13 +107,39 @@ TEST(PolygonFill, CoversExactlyTheNonzeroWindingAreaOnce) {
          {{50, 90}, {85, 60}, {75, 15}, {25, 15}, {15, 60}, {50, 90}, {85, 60}, {75, 15}, {25, 15}, {15, 60}}},
         {"comb: monotone in x only",
          {{5, 5}, {95, 5}, {95, 90}, {80, 30}, {65, 90}, {50, 30}, {35, 90}, {20, 30}, {5, 90}}},
+        {"a triangle with every corner doubled", {{10, 10}, {10, 10}, {90, 20}, {90, 20}, {40, 80}, {40, 80}}},
+        {"trail piece between two bends", {{35, 60}, {30, 20}, {70, 20}, {65, 60}}},
+        {"trail piece narrowing to its tip", {{50, 90}, {38, 60}, {28, 20}, {72, 20}, {62, 60}}},
+        {"trail piece folded once", centred({{-12.3988094f, 14.1370029f},
+                                             {-14.6275864f, 8.31543732f},
+                                             {1.2140727f, -17.9426346f},
+                                             {7.403265f, -18.6855869f},
+                                             {15.4848518f, -17.0064507f},
+                                             {-15.4848518f, 17.0064507f}})},
+        {"longer trail piece folded once", centred({{6.89302731f, 21.9427929f},
+                                                    {5.21386766f, 17.0109634f},
+                                                    {8.10049629f, 12.0275764f},
+                                                    {20.1612358f, 9.10200405f},
+                                                    {22.7605171f, -9.11347866f},
+                                                    {11.9994183f, -15.2956429f},
+                                                    {3.50299025f, -19.7492447f},
+                                                    {-6.89302731f, -21.9427929f}})},
+        {"trail piece folded twice", centred({{-22.7779045f, 3.18856502f},
+                                              {-20.0178776f, 6.90245771f},
+                                              {-16.7514248f, 10.6144695f},
+                                              {-13.8157673f, 12.2435884f},
+                                              {17.0727253f, 0.0117826462f},
+                                              {18.0971279f, -3.18551445f},
+                                              {20.6102848f, -2.67052412f},
+                                              {22.7779045f, -3.18856502f}})},
+        {"figure of eight, a loop each way", {{10, 10}, {50, 30}, {90, 10}, {90, 50}, {50, 30}, {10, 50}}},
+        {"one crossing, the small loop inside the large one", limacon()},
     };
     PolygonFill fill;
-    std::vector<Vec2> vertices;
-    std::vector<std::uint16_t> indices;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(fill.fill(c.points.data(), c.points.size(), vertices, indices));
+    std::vector<Vec2> vertices, cornerVertices;
+    std::vector<std::uint16_t> indices, cornerIndices;
+    auto expectExactCover = [](const std::vector<Vec2>& outline, const std::vector<Vec2>& vertices,
+                               const std::vector<std::uint16_t>& indices) {
         ASSERT_EQ(indices.size() % 3, 0u);
         for (std::uint16_t i : indices)
             ASSERT_LT(i, vertices.size());
@@ -96,12 +150,38 @@ TEST(PolygonFill, CoversExactlyTheNonzeroWindingAreaOnce) {
                 int covered = 0;
                 for (std::size_t t = 0; t < indices.size(); t += 3)
                     covered += inTriangle(p, vertices[indices[t]], vertices[indices[t + 1]], vertices[indices[t + 2]]);
-                const int expected = windingAround(c.points, p) != 0 ? 1 : 0;
+                const int expected = windingAround(outline, p) != 0 ? 1 : 0;
                 if (covered != expected && ++wrong <= 3)
                     ADD_FAILURE() << "at (" << x << ", " << y << ") covered " << covered << " times, expected "
                                   << expected;
             }
         EXPECT_EQ(wrong, 0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(fill.fill(c.points.data(), c.points.size(), vertices, indices));
+        expectExactCover(c.points, vertices, indices);
+        // The fill that adds corners covers the same, whatever the outline.
+        ASSERT_TRUE(fill.fillWithCorners(c.points.data(), c.points.size(), cornerVertices, cornerIndices));
+        expectExactCover(c.points, cornerVertices, cornerIndices);
+        EXPECT_NEAR(coveredArea(vertices, indices), coveredArea(cornerVertices, cornerIndices), 0.05f);
+        // Between the outline's own points, at an offset, when the outline allows it.
+        const std::uint16_t base = 7;
+        std::vector<std::uint16_t> own(3 * (c.points.size() - 2) + 1, 0xbeef);
+        std::size_t written = 0;
+        const PolygonFill::Own result = fill.fillOwnPoints(c.points.data(), c.points.size(), base, own.data(), written);
+        ASSERT_NE(result, PolygonFill::Own::kRefused);
+        if (result == PolygonFill::Own::kNeedsCorners) {
+            EXPECT_EQ(written, 0u);
+            continue;
+        }
+        EXPECT_EQ(own.back(), 0xbeef) << "within the room promised";
+        own.resize(written);
+        for (std::uint16_t& i : own) {
+            ASSERT_GE(i, base);
+            i = static_cast<std::uint16_t>(i - base);
+        }
+        expectExactCover(c.points, c.points, own);
     }
 }
 
@@ -122,6 +202,13 @@ TEST(PolygonFill, RefusesWhatItCannotFillAndDrawsNothingForAFlatOutline) {
 
     EXPECT_FALSE(fill.fill(notFinite.data(), notFinite.size(), vertices, indices));
     EXPECT_TRUE(vertices.empty() && indices.empty());
+    std::uint16_t room[3 * 2];
+    std::size_t written = 1;
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const std::vector<Vec2>& bad : {notFinite, std::vector<Vec2>{{0, 0}, {10, 0}, {10, inf}, {0, 10}}}) {
+        EXPECT_EQ(fill.fillOwnPoints(bad.data(), bad.size(), 0, room, written), PolygonFill::Own::kRefused);
+        EXPECT_EQ(written, 0u);
+    }
     EXPECT_FALSE(fill.fill(two.data(), two.size(), vertices, indices));
     EXPECT_FALSE(fill.fill(zigzag.data(), zigzag.size(), vertices, indices, 16));
     EXPECT_TRUE(vertices.empty() && indices.empty());
