@@ -8,9 +8,9 @@
 // actions (turning blocks, hit animations), the physics world (at the game's speed factor 2,
 // as many sub-steps as its travel rule asks for) with the game's contact dispatch and block
 // hits, node sync. Bare side: one cpSpace with the same walls, blocks (kinematic, turning like
-// the game's), balls (radius 23, same materials, gravity, velocity limits, the 250 minimum
-// after a block hit in the begin handler), stepped in as many equal sub-steps as the engine's
-// last frame took. Frames alternate (order swapped every iteration); the printed ratio is
+// the game's), balls (radius 23, same materials, gravity, velocity and turn limits, the 250
+// minimum after a block hit in the begin handler), stepped in as many equal sub-steps as the
+// engine's last frame took. Frames alternate (order swapped every iteration); the printed ratio is
 // engine / bare per frame.
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Random.h"
@@ -147,10 +147,17 @@ struct BareField {
     long hits = 0;
     Vec2 launch;
 
-    static void limitVelocity(cpBody* body, cpVect gravity, double damping, double dt) {
-        cpBodyUpdateVelocity(body, gravity, damping, dt);
+    // The game's ball limits: its speed and how fast it may turn.
+    static void limit(cpBody* body) {
         const cpVect v = cpBodyGetVelocity(body);
         if (cpvlength(v) > spBall::kSpeedLimit) cpBodySetVelocity(body, cpvmult(cpvnormalize(v), spBall::kSpeedLimit));
+        const double w = cpBodyGetAngularVelocity(body);
+        if (std::fabs(w) > spBall::kAngularSpeedLimit)
+            cpBodySetAngularVelocity(body, std::copysign(double(spBall::kAngularSpeedLimit), w));
+    }
+    static void limitVelocity(cpBody* body, cpVect gravity, double damping, double dt) {
+        cpBodyUpdateVelocity(body, gravity, damping, dt);
+        limit(body);
     }
 
     BareField(const std::vector<BlockSpec>& specs, Vec2 launchPoint) : launch(launchPoint) {
@@ -244,11 +251,8 @@ struct BareField {
         stepsRun += steps;
         for (int i = 0; i < steps; ++i) {
             cpSpaceStep(space, sub);
-            for (cpBody* b : balls) {
-                const cpVect v = cpBodyGetVelocity(b);
-                if (cpvlength(v) > spBall::kSpeedLimit)
-                    cpBodySetVelocity(b, cpvmult(cpvnormalize(v), spBall::kSpeedLimit));
-            }
+            for (cpBody* b : balls)
+                limit(b);
         }
         for (std::size_t i = 0; i < balls.size(); ++i)
             if (cpBodyGetPosition(balls[i]).y < 0) relaunch(balls[i], int(i));
