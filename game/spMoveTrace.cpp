@@ -119,44 +119,33 @@ void spMoveTrace::updateUI(float dt) {
     _history.push_back(record);
     _recordedTime += dt;
     if (_outline.size() >= 3) makePolygon(_outline);
+    if (!_pieceEnds.empty())
+        _ribbon->drawSolidPolygons(_pieceVertices.data(), _pieceEnds.data(), _pieceEnds.size(), kRibbonColour);
 }
 
 void spMoveTrace::makePolygon(PointList& points) {
-    const std::int32_t n = std::int32_t(points.size());
-    if (n > _vertexCapacity) {
-        _vertexBuffer.reset();
-        _vertexCapacity = n;
-    }
-    if (!_vertexBuffer) _vertexBuffer = std::make_unique<Vec2[]>(std::size_t(_vertexCapacity));
-    Vec2* const vertices = _vertexBuffer.get();
-    if (n > 0) {
-        // Forwards from just past the middle round to it, or the mirror image (from n - that
+    const std::size_t m = points.size();
+    if (m > std::size_t(_vertexCapacity)) _vertexCapacity = std::int32_t(m);
+    // Straight into the frame's record (storage that only grows), which updateUI then draws.
+    const std::size_t used = _pieceEnds.empty() ? 0 : _pieceEnds.back();
+    if (used + m > _pieceVertices.size()) _pieceVertices.resize(std::max(2 * _pieceVertices.size(), used + m + 64));
+    if (m > 0) {
+        // Forwards from just past the middle round to it, or the mirror image (from m - that
         // index) backwards.
         const Vec2* list = points.data();
-        const std::size_t m = std::size_t(n);
         std::size_t start = m / 2 + 1;
         if (start >= m) start -= m;
-        Vec2* to = vertices;
+        Vec2* to = _pieceVertices.data() + used;
         if (_side >= 0) {
-            for (std::size_t i = start; i < m; ++i)
-                *to++ = list[i];
-            for (std::size_t i = 0; i < start; ++i)
-                *to++ = list[i];
+            to = std::copy(list + start, list + m, to);
+            std::copy(list, list + start, to);
         } else {
             const std::size_t first = start == 0 ? 0 : m - start;
-            for (std::size_t i = first + 1; i-- > 0;)
-                *to++ = list[i];
-            for (std::size_t i = m; i-- > first + 1;)
-                *to++ = list[i];
+            to = std::reverse_copy(list, list + first + 1, to);
+            std::reverse_copy(list + first + 1, list + m, to);
         }
     }
-    if (n >= 3) _ribbon->drawSolidPolygon(vertices, std::size_t(n), kRibbonColour);
-    // The record for getPieceVertices, in storage that only grows.
-    const std::size_t used = _pieceEnds.empty() ? 0 : _pieceEnds.back();
-    if (used + std::size_t(n) > _pieceVertices.size())
-        _pieceVertices.resize(std::max(2 * _pieceVertices.size(), used + std::size_t(n) + 64));
-    std::copy(vertices, vertices + n, _pieceVertices.data() + used);
-    _pieceEnds.push_back(used + std::size_t(n));
+    _pieceEnds.push_back(used + m);
     points.clear();
     _side = 0;
 }

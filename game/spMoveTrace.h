@@ -23,7 +23,6 @@
 #include "engine/base/Types.h"
 #include "engine/scene/Node.h"
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace qx {
@@ -102,9 +101,10 @@ public:
     // Records the ball's position for this frame and redraws the ribbon. Does nothing once
     // detached or while the ball has no parent.
     void updateUI(float dt);
-    // Draws one piece from the outline points (front to back, see above) and empties them; the
+    // Takes one piece from the outline points (front to back, see above) and empties them; the
     // vertex order starts just past the middle of the list and runs forwards round the
-    // outline, backwards when the side chosen for the piece is -1.
+    // outline, backwards when the side chosen for the piece is -1. updateUI draws the frame's
+    // pieces together once it has them all.
     void makePolygon(PointList& points);
     // The ball lets go: forget it and leave the parent at the next frame.
     void detach();
@@ -125,18 +125,17 @@ protected:
 
 private:
     float _halfWidth = kHalfWidth;
-    std::int32_t _vertexCapacity = kInitialCapacity;
-    std::unique_ptr<qx::Vec2[]> _vertexBuffer; // one piece's vertices in drawing order
-    std::int32_t _side = 0;                    // 0 not chosen yet, +1 or -1
-    spBall* _ball = nullptr;                   // not retained (the ball holds the trace); cleared by detach
+    std::int32_t _vertexCapacity = kInitialCapacity; // room for the largest piece so far
+    std::int32_t _side = 0;                          // 0 not chosen yet, +1 or -1
+    spBall* _ball = nullptr;                         // not retained (the ball holds the trace); cleared by detach
     float _lifetime = 1.0f;
     float _recordedTime = 0;
     History _history; // oldest at the front
 
     PointList _outline;
     qx::DrawNode* _ribbon = nullptr; // a child
-    // The last update's pieces one after the other, each ending at its entry of _pieceEnds
-    // (the storage only grows: it is longer than used).
+    // The last update's pieces one after the other in drawing order, each ending at its entry
+    // of _pieceEnds (the storage only grows: it is longer than used).
     std::vector<qx::Vec2> _pieceVertices;
     std::vector<std::size_t> _pieceEnds;
 };
