@@ -49,20 +49,19 @@ public:
     class PointList {
     public:
         void clear() { _head = _tail = _store.size() / 2; }
-        void push_front(const qx::Vec2& p) {
-            if (_head == 0) grow();
-            _store[--_head] = p;
+        // Empties the list with room for n points at either end until the next clear(), for the
+        // unchecked pushes below.
+        void clearWithRoom(std::size_t n) {
+            if (_store.size() < 2 * n + 2) _store.assign(2 * n + 64, qx::Vec2());
+            clear();
         }
-        void push_back(const qx::Vec2& p) {
-            if (_tail == _store.size()) grow();
-            _store[_tail++] = p;
-        }
+        void pushFrontInRoom(const qx::Vec2& p) { _store[--_head] = p; }
+        void pushBackInRoom(const qx::Vec2& p) { _store[_tail++] = p; }
         std::size_t size() const { return _tail - _head; }
         const qx::Vec2& operator[](std::size_t i) const { return _store[_head + i]; }
         const qx::Vec2* data() const { return _store.data() + _head; }
 
     private:
-        void grow();
         std::vector<qx::Vec2> _store;
         std::size_t _head = 0, _tail = 0;
     };
