@@ -13,17 +13,6 @@ const Color4F kRibbonColour(1, 1, 1, 0.3f);
 constexpr int kRibbonZ = 10;
 } // namespace
 
-void spMoveTrace::PointList::grow() {
-    // Twice the room, the points in the middle so that both ends can grow again.
-    std::vector<qx::Vec2> bigger(std::max<std::size_t>(64, _store.size() * 2));
-    const std::size_t n = size(), head = (bigger.size() - n) / 2;
-    std::copy(_store.begin() + std::ptrdiff_t(_head), _store.begin() + std::ptrdiff_t(_tail),
-              bigger.begin() + std::ptrdiff_t(head));
-    _store.swap(bigger);
-    _head = head;
-    _tail = head + n;
-}
-
 void spMoveTrace::History::grow() {
     std::vector<STargetDeltaPos> bigger(std::max<std::size_t>(16, _ring.size() * 2));
     for (std::size_t i = 0; i < _size; ++i)
@@ -73,11 +62,16 @@ void spMoveTrace::updateUI(float dt) {
         record.olderAngle = PointUtil::getInstance()->getAngle360Node(Vec2::zero(), d);
         record.olderUnitNormal = length > 0 ? normal * (1 / length) : Vec2::zero();
 
+        // Every piece takes at most one point per record and three more at either end, and
+        // starts from an empty list.
+        _outline.clearWithRoom(_history.size() + 4);
         Vec2 p, previousUnitNormal;
         float previousStep = dt;
         Vec2 previousPosition = c;
         float remaining = span, widthFactor = 1, previousAngle = 0;
+        const float halfWidth = _halfWidth;
         std::size_t visited = 1;
+        bool first = true;
         const STargetDeltaPos* newer = &record; // holds the segment from newer back to r
         for (std::size_t i = _history.size(); i-- > 0;) {
             const STargetDeltaPos& r = _history[i];
@@ -85,21 +79,22 @@ void spMoveTrace::updateUI(float dt) {
             if (remaining < 0) remaining = 0;
             const Vec2 q = p + (r.position - previousPosition);
             if (_side == 0) _side = r.position.x - previousPosition.x < 0 ? 1 : -1;
-            const float h = _halfWidth * widthFactor;
+            const float h = halfWidth * widthFactor;
             // The points at distance h from p across the segment, on either side (p itself for
             // a ball that did not move).
             const Vec2 across = newer->olderUnitNormal * h;
             // The plain difference, no wrap at 360: a path crossing straight up counts as a bend.
-            if (_outline.size() >= 2 && std::fabs(newer->olderAngle - previousAngle) >= kBendDegrees) {
+            if (!first && std::fabs(newer->olderAngle - previousAngle) >= kBendDegrees) {
                 const Vec2 closing = previousUnitNormal * h;
-                _outline.push_front(p + closing);
-                _outline.push_back(p - closing);
+                _outline.pushFrontInRoom(p + closing);
+                _outline.pushBackInRoom(p - closing);
                 makePolygon(_outline);
             }
-            _outline.push_front(p + across);
-            _outline.push_back(p - across);
+            first = false;
+            _outline.pushFrontInRoom(p + across);
+            _outline.pushBackInRoom(p - across);
             if (remaining == 0) {
-                _outline.push_front(q); // the ribbon ends in a point here
+                _outline.pushFrontInRoom(q); // the ribbon ends in a point here
                 while (_history.size() > visited) {
                     _recordedTime -= _history.front().timeStep;
                     _history.pop_front();
@@ -119,44 +114,34 @@ void spMoveTrace::updateUI(float dt) {
     _history.push_back(record);
     _recordedTime += dt;
     if (_outline.size() >= 3) makePolygon(_outline);
+    if (!_pieceEnds.empty())
+        _ribbon->drawSolidPolygons(_pieceVertices.data(), _pieceEnds.data(), _pieceEnds.size(), kRibbonColour);
 }
 
 void spMoveTrace::makePolygon(PointList& points) {
-    const std::int32_t n = std::int32_t(points.size());
-    if (n > _vertexCapacity) {
-        _vertexBuffer.reset();
-        _vertexCapacity = n;
-    }
-    if (!_vertexBuffer) _vertexBuffer = std::make_unique<Vec2[]>(std::size_t(_vertexCapacity));
-    Vec2* const vertices = _vertexBuffer.get();
-    if (n > 0) {
-        // Forwards from just past the middle round to it, or the mirror image (from n - that
+    const std::size_t m = points.size();
+    if (m > std::size_t(_vertexCapacity)) _vertexCapacity = std::int32_t(m);
+    // Straight into the frame's record (storage that only grows), which updateUI then draws.
+    const std::size_t used = _pieceEnds.empty() ? 0 : _pieceEnds.back();
+    if (used + m > _pieceVertices.size()) _pieceVertices.resize(std::max(2 * _pieceVertices.size(), used + m + 64));
+    if (m > 0) {
+        // Forwards from just past the middle round to it, or the mirror image (from m - that
         // index) backwards.
         const Vec2* list = points.data();
-        const std::size_t m = std::size_t(n);
         std::size_t start = m / 2 + 1;
         if (start >= m) start -= m;
-        Vec2* to = vertices;
+        Vec2* to = _pieceVertices.data() + used;
+        // One pass with the index wrapping round (a piece is a handful of points: no copy calls).
         if (_side >= 0) {
-            for (std::size_t i = start; i < m; ++i)
-                *to++ = list[i];
-            for (std::size_t i = 0; i < start; ++i)
-                *to++ = list[i];
+            for (std::size_t k = 0, i = start; k < m; ++k, i = i + 1 == m ? 0 : i + 1)
+                to[k] = list[i];
         } else {
             const std::size_t first = start == 0 ? 0 : m - start;
-            for (std::size_t i = first + 1; i-- > 0;)
-                *to++ = list[i];
-            for (std::size_t i = m; i-- > first + 1;)
-                *to++ = list[i];
+            for (std::size_t k = 0, i = first; k < m; ++k, i = i == 0 ? m - 1 : i - 1)
+                to[k] = list[i];
         }
     }
-    if (n >= 3) _ribbon->drawSolidPolygon(vertices, std::size_t(n), kRibbonColour);
-    // The record for getPieceVertices, in storage that only grows.
-    const std::size_t used = _pieceEnds.empty() ? 0 : _pieceEnds.back();
-    if (used + std::size_t(n) > _pieceVertices.size())
-        _pieceVertices.resize(std::max(2 * _pieceVertices.size(), used + std::size_t(n) + 64));
-    std::copy(vertices, vertices + n, _pieceVertices.data() + used);
-    _pieceEnds.push_back(used + std::size_t(n));
+    _pieceEnds.push_back(used + m);
     points.clear();
     _side = 0;
 }

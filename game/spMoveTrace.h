@@ -23,7 +23,6 @@
 #include "engine/base/Types.h"
 #include "engine/scene/Node.h"
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace qx {
@@ -50,20 +49,19 @@ public:
     class PointList {
     public:
         void clear() { _head = _tail = _store.size() / 2; }
-        void push_front(const qx::Vec2& p) {
-            if (_head == 0) grow();
-            _store[--_head] = p;
+        // Empties the list with room for n points at either end until the next clear(), for the
+        // unchecked pushes below.
+        void clearWithRoom(std::size_t n) {
+            if (_store.size() < 2 * n + 2) _store.assign(2 * n + 64, qx::Vec2());
+            clear();
         }
-        void push_back(const qx::Vec2& p) {
-            if (_tail == _store.size()) grow();
-            _store[_tail++] = p;
-        }
+        void pushFrontInRoom(const qx::Vec2& p) { _store[--_head] = p; }
+        void pushBackInRoom(const qx::Vec2& p) { _store[_tail++] = p; }
         std::size_t size() const { return _tail - _head; }
         const qx::Vec2& operator[](std::size_t i) const { return _store[_head + i]; }
         const qx::Vec2* data() const { return _store.data() + _head; }
 
     private:
-        void grow();
         std::vector<qx::Vec2> _store;
         std::size_t _head = 0, _tail = 0;
     };
@@ -102,9 +100,10 @@ public:
     // Records the ball's position for this frame and redraws the ribbon. Does nothing once
     // detached or while the ball has no parent.
     void updateUI(float dt);
-    // Draws one piece from the outline points (front to back, see above) and empties them; the
+    // Takes one piece from the outline points (front to back, see above) and empties them; the
     // vertex order starts just past the middle of the list and runs forwards round the
-    // outline, backwards when the side chosen for the piece is -1.
+    // outline, backwards when the side chosen for the piece is -1. updateUI draws the frame's
+    // pieces together once it has them all.
     void makePolygon(PointList& points);
     // The ball lets go: forget it and leave the parent at the next frame.
     void detach();
@@ -125,18 +124,17 @@ protected:
 
 private:
     float _halfWidth = kHalfWidth;
-    std::int32_t _vertexCapacity = kInitialCapacity;
-    std::unique_ptr<qx::Vec2[]> _vertexBuffer; // one piece's vertices in drawing order
-    std::int32_t _side = 0;                    // 0 not chosen yet, +1 or -1
-    spBall* _ball = nullptr;                   // not retained (the ball holds the trace); cleared by detach
+    std::int32_t _vertexCapacity = kInitialCapacity; // room for the largest piece so far
+    std::int32_t _side = 0;                          // 0 not chosen yet, +1 or -1
+    spBall* _ball = nullptr;                         // not retained (the ball holds the trace); cleared by detach
     float _lifetime = 1.0f;
     float _recordedTime = 0;
     History _history; // oldest at the front
 
     PointList _outline;
     qx::DrawNode* _ribbon = nullptr; // a child
-    // The last update's pieces one after the other, each ending at its entry of _pieceEnds
-    // (the storage only grows: it is longer than used).
+    // The last update's pieces one after the other in drawing order, each ending at its entry
+    // of _pieceEnds (the storage only grows: it is longer than used).
     std::vector<qx::Vec2> _pieceVertices;
     std::vector<std::size_t> _pieceEnds;
 };

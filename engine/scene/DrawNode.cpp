@@ -57,6 +57,10 @@ void DrawNode::drawSolidPolygon(const Vec2* points, std::size_t count, const Col
             return;
         }
     }
+    drawWithCorners(points, count, color);
+}
+
+void DrawNode::drawWithCorners(const Vec2* points, std::size_t count, const Color4F& color) {
     const bool filled =
         count <= Renderer::kMaxBatchVertices
             ? _fill.fillWithCorners(points, count, _fillVertices, _fillIndices, Renderer::kMaxBatchVertices)
@@ -74,6 +78,65 @@ void DrawNode::drawSolidPolygon(const Vec2* points, std::size_t count, const Col
     std::copy(_fillVertices.begin(), _fillVertices.end(), pos);
     for (std::size_t i = 0; i < _fillIndices.size(); ++i)
         idx[i] = static_cast<std::uint16_t>(base + _fillIndices[i]);
+}
+
+void DrawNode::drawSolidPolygons(const Vec2* points, const std::size_t* ends, std::size_t polygons,
+                                 const Color4F& color) {
+    if (!points || !ends || polygons == 0) return;
+    const Color4F colour = color; // not reloaded through the reference for every polygon
+    std::size_t begin = 0, i = 0;
+    while (i < polygons) {
+        // A run of polygons cut between their own points, written straight into the storage and
+        // taken into the drawing as one shape; any other goes through drawSolidPolygon.
+        const std::size_t left = ends[polygons - 1] > begin ? ends[polygons - 1] - begin : 0;
+        reserveRoom(left, 3 * left);
+        const bool newChunk = !fitsLastChunk(1);
+        const std::size_t base = newChunk ? 0 : _chunks.back().vertexCount;
+        std::size_t chunkVertices = base, vertices = _vertexCount, indices = _indexCount;
+        Vec2* const positions = _positions.data();
+        std::uint16_t* const out = _indices.data();
+        const Vec2* handOver = nullptr; // a polygon that needs more than the run gives it
+        std::size_t handOverCount = 0;
+        PolygonFill::Own handOverOwn = PolygonFill::Own::kFilled; // kFilled: it needs a chunk of its own
+        for (; i < polygons; ++i) {
+            const std::size_t end = ends[i], count = end > begin ? end - begin : 0;
+            const Vec2* p = points + begin;
+            begin = end > begin ? end : begin;
+            if (count < 3) continue;
+            if (chunkVertices + count > Renderer::kMaxBatchVertices) {
+                handOver = p;
+                handOverCount = count;
+                ++i;
+                break;
+            }
+            std::size_t written = 0;
+            const PolygonFill::Own own =
+                _fill.fillOwnPoints(p, count, std::uint16_t(chunkVertices), out + indices, written);
+            if (own != PolygonFill::Own::kFilled) {
+                handOver = p;
+                handOverCount = count;
+                handOverOwn = own;
+                ++i;
+                break;
+            }
+            if (written == 0) continue;
+            std::copy(p, p + count, positions + vertices);
+            vertices += count;
+            indices += written;
+            chunkVertices += count;
+        }
+        if (vertices > _vertexCount) {
+            if (newChunk) startChunk();
+            commitShape(vertices - _vertexCount, indices - _indexCount, colour);
+        }
+        if (!handOver) continue;
+        if (handOverOwn == PolygonFill::Own::kNeedsCorners)
+            drawWithCorners(handOver, handOverCount, colour);
+        else if (handOverOwn == PolygonFill::Own::kRefused)
+            QX_LOG_ERROR("render", "DrawNode polygon of %zu points not drawn (a point not finite)", handOverCount);
+        else
+            drawSolidPolygon(handOver, handOverCount, colour);
+    }
 }
 
 void DrawNode::drawTriangle(const Vec2& a, const Vec2& b, const Vec2& c, const Color4F& color) {

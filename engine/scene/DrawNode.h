@@ -22,6 +22,9 @@ public:
     void drawSolidPolygon(const std::vector<Vec2>& points, const Color4F& color) {
         drawSolidPolygon(points.data(), points.size(), color);
     }
+    // Polygon i is points[ends[i - 1] .. ends[i]) (the first from 0), all of one colour: the
+    // same as drawing each in turn, without the bookkeeping of one shape at a time.
+    void drawSolidPolygons(const Vec2* points, const std::size_t* ends, std::size_t polygons, const Color4F& color);
     void drawTriangle(const Vec2& a, const Vec2& b, const Vec2& c, const Color4F& color);
     // Axis-aligned rectangle between two opposite corners.
     void drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color);
@@ -42,6 +45,8 @@ protected:
     DrawNode() = default;
 
 private:
+    // An outline that is not cut between its own points alone (or too long for that).
+    void drawWithCorners(const Vec2* points, std::size_t count, const Color4F& color);
     // Room for a shape: returns its vertex storage (positions to fill) and its index storage
     // (indices to fill, each plus base: the shape's first vertex in its chunk).
     void addShape(std::size_t vertexCount, std::size_t indexCount, const Color4F& color, Vec2*& positions,

@@ -6,8 +6,10 @@
 namespace qx {
 
 namespace {
-// Outlines up to this long are looked at for crossings before the monotone cases.
-constexpr std::size_t kFewPoints = 16;
+// Outlines up to this long are looked at for crossings before the monotone cases: a cross
+// section folded over its neighbour is that short, while longer ribbons are mostly monotone
+// (the monotone cases find a crossing themselves, only later).
+constexpr std::size_t kFewPoints = 6;
 } // namespace
 
 double PolygonFill::Edge::xAt(double y) const {

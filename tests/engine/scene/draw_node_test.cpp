@@ -106,6 +106,47 @@ TEST_F(DrawNodeTest, AnOutlineWithAPointNotFiniteIsNotDrawnWithOneErrorLine) {
     EXPECT_EQ(renderer().getDrawCalls(), 1u);
 }
 
+TEST_F(DrawNodeTest, PolygonsDrawnTogetherLookAsEachDrawnInTurn) {
+    const float inf = std::numeric_limits<float>::infinity();
+    // A triangle, a convex quadrilateral, two points (nothing), an outline folded over itself,
+    // a concave one, a flat one and one with a point not finite, translucent where they overlap.
+    const std::vector<std::vector<Vec2>> pieces = {{{4, 4}, {30, 6}, {10, 30}},
+                                                   {{8, 16}, {44, 22}, {40, 44}, {18, 40}},
+                                                   {{1, 1}, {2, 2}},
+                                                   {{4, 34}, {32, 54}, {60, 34}, {60, 62}, {32, 54}, {4, 62}},
+                                                   {{34, 4}, {62, 4}, {62, 30}, {52, 30}, {52, 14}, {34, 14}},
+                                                   {{5, 5}, {9, 9}, {20, 20}},
+                                                   {{10, 10}, {50, 10}, {inf, 50}},
+                                                   {{36, 16}, {60, 18}, {48, 40}}};
+    std::vector<Vec2> points;
+    std::vector<std::size_t> ends;
+    for (const std::vector<Vec2>& piece : pieces) {
+        points.insert(points.end(), piece.begin(), piece.end());
+        ends.push_back(points.size());
+    }
+    const Color4F colour(0, 1, 0, 0.5f);
+    DrawNode* oneByOne = DrawNode::create();
+    for (const std::vector<Vec2>& piece : pieces)
+        oneByOne->drawSolidPolygon(piece, colour);
+    const Pixels expected = render(oneByOne);
+    for (const bool fresh : {true, false}) {
+        SCOPED_TRACE(fresh ? "into an empty drawing" : "after a shape already drawn");
+        DrawNode* together = DrawNode::create();
+        if (!fresh) together->drawSolidRect(Vec2(0, 0), Vec2(1, 1), colour);
+        LogCapture log;
+        together->drawSolidPolygons(points.data(), ends.data(), ends.size(), colour);
+        EXPECT_EQ(log.lines().size(), 1u) << "the piece with a point not finite";
+        const Pixels p = render(together);
+        ASSERT_EQ(p.rgba.size(), expected.rgba.size());
+        int differing = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = fresh ? 0 : 2; x < p.width; ++x)
+                differing += !nearColor(p.at(x, y), expected.at(x, y), 0);
+        EXPECT_EQ(differing, 0);
+        EXPECT_PIXEL(p, 12, 20, Color4B(0, 192, 0, 255)); // the triangle and the quadrilateral overlap
+    }
+}
+
 TEST_F(DrawNodeTest, DotsRectsAndSegmentsAndClear) {
     DrawNode* d = DrawNode::create();
     d->drawDot(Vec2(16, 16), 10, kGreenF);
@@ -163,8 +204,18 @@ TEST_F(DrawNodeTest, ShapesPastTheBatchLimitGoIntoFurtherBatches) {
     }
     d->drawSolidRect(Vec2(60, 60), Vec2(64, 64), kGreenF);
     d->drawSolidPolygon(std::vector<Vec2>{{56, 0}, {64, 0}, {64, 8}, {56, 8}}, Color4F(1, 0, 0, 1));
+    // Drawn together, a run that reaches the limit goes on in the next batch.
+    std::vector<Vec2> quads;
+    std::vector<std::size_t> ends;
+    for (int i = 0; i < 16400; ++i) {
+        const float x = float(i % 8) * 2;
+        quads.insert(quads.end(), {{x, 40}, {x + 2, 40}, {x + 2, 42}, {x, 42}});
+        ends.push_back(quads.size());
+    }
+    d->drawSolidPolygons(quads.data(), ends.data(), ends.size(), Color4F(1, 0, 0, 1));
     Pixels p = render(d);
-    EXPECT_EQ(renderer().getDrawCalls(), 2u);
+    EXPECT_EQ(renderer().getDrawCalls(), 3u);
+    EXPECT_PIXEL(p, 9, 41, Color4B(255, 0, 0, 255));
     EXPECT_PIXEL(p, 62, 62, kGreen);
     EXPECT_PIXEL(p, 60, 4, Color4B(255, 0, 0, 255));
     EXPECT_PIXEL(p, 1, 1, Color4B(0, 0, 128, 255));
