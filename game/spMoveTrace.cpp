@@ -1,5 +1,6 @@
 #include "game/spMoveTrace.h"
 #include "_common/PointUtil.h"
+#include "engine/core/Engine.h"
 #include "engine/scene/DrawNode.h"
 #include "game/spBall.h"
 #include "game/ui/speedLabel.h"
@@ -45,10 +46,17 @@ bool spMoveTrace::init(spBall* ball, float timeSeconds) {
 
 void spMoveTrace::updateUI(float dt) {
     if (!_ball || !_ball->getParent()) return;
-    _pieceEnds.clear();
-    _ribbon->clear();
     const Vec2 c = _ball->getPosition();
     setPosition(c);
+    // The ribbon is built while the world steps, from the position taken here, into this
+    // trace's own records and drawing, which nothing else touches before the frame is drawn.
+    RefPtr<spMoveTrace> self(this);
+    Engine::getInstance()->runDuringPhysics([self, c, dt] { self->rebuild(c, dt); });
+}
+
+void spMoveTrace::rebuild(const Vec2& c, float dt) {
+    _pieceEnds.clear();
+    _ribbon->clear();
     const float span = std::min(_lifetime, _recordedTime);
     _side = 0;
     _outline.clear();

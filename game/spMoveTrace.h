@@ -99,6 +99,8 @@ public:
 
     // Records the ball's position for this frame and redraws the ribbon. Does nothing once
     // detached or while the ball has no parent.
+    // Within a frame's updates the redrawing is done while the world steps (see
+    // Engine::runDuringPhysics): the frame's pieces are there once the frame is through.
     void updateUI(float dt);
     // Takes one piece from the outline points (front to back, see above) and empties them; the
     // vertex order starts just past the middle of the list and runs forwards round the
@@ -121,6 +123,8 @@ protected:
     ~spMoveTrace() override = default;
     using qx::Node::init;
     bool init(spBall* ball, float timeSeconds);
+    // updateUI's work after it took the ball's position c (this trace's own data only).
+    void rebuild(const qx::Vec2& c, float dt);
 
 private:
     float _halfWidth = kHalfWidth;

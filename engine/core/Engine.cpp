@@ -12,6 +12,9 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace qx {
 
@@ -34,9 +37,85 @@ Engine::Engine()
       _eventDispatcher(std::make_unique<EventDispatcher>()), _mainThreadQueue(std::make_unique<MainThreadQueue>()),
       _renderer(std::make_unique<Renderer>()), _view(std::make_unique<View>()) {}
 
+// One thread that runs a frame's jobs in order while the main thread steps the world.
+class Engine::Worker {
+public:
+    Worker() : _thread([this] { loop(); }) {}
+    ~Worker() {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_all();
+        _thread.join();
+    }
+    void start(std::vector<std::function<void()>>* jobs) {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _jobs = jobs;
+            _busy = true;
+        }
+        _wake.notify_all();
+    }
+    void wait() {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _done.wait(lock, [this] { return !_busy; });
+    }
+
+private:
+    void loop() {
+        std::unique_lock<std::mutex> lock(_mutex);
+        for (;;) {
+            _wake.wait(lock, [this] { return _stop || _busy; });
+            if (_stop) return;
+            std::vector<std::function<void()>>* jobs = _jobs;
+            lock.unlock();
+            for (auto& job : *jobs)
+                job();
+            lock.lock();
+            _busy = false;
+            _done.notify_all();
+        }
+    }
+    std::mutex _mutex;
+    std::condition_variable _wake, _done;
+    std::vector<std::function<void()>>* _jobs = nullptr;
+    bool _busy = false, _stop = false;
+    std::thread _thread; // last: it starts once the rest is ready
+};
+
 Engine::~Engine() = default;
 
+void Engine::runDuringPhysics(std::function<void()> job) {
+    if (!job) return;
+    if (!_collectingJobs) {
+        job();
+        return;
+    }
+    _physicsJobs.push_back(std::move(job));
+}
+
+void Engine::runPhysicsJobs(bool alongside) {
+    if (_physicsJobs.empty()) return;
+    if (!alongside) {
+        for (auto& job : _physicsJobs)
+            job();
+        _physicsJobs.clear();
+        return;
+    }
+    if (!_worker) _worker = std::make_unique<Worker>();
+    _worker->start(&_physicsJobs);
+}
+
+void Engine::finishPhysicsJobs() {
+    if (_physicsJobs.empty()) return;
+    _worker->wait();
+    _physicsJobs.clear(); // what the jobs hold is let go of here, on the main thread
+}
+
 void Engine::reset() {
+    _collectingJobs = false;
+    runPhysicsJobs(false);
     if (_runningScene) {
         RefPtr<Scene> old = _runningScene;
         _runningScene = nullptr;
@@ -131,11 +210,20 @@ void Engine::stepFrame(float dt) {
     applyPendingScene();
     _mainThreadQueue->drain();
     dispatchInput();
+    _collectingJobs = true;
     _scheduler->update(dt);
     _actionManager->update(dt * _scheduler->getTimeScale());
+    _collectingJobs = false;
     if (_runningScene && _runningScene->getPhysicsWorld()) {
         RefPtr<Scene> scene = _runningScene; // contact callbacks may replace it
+        runPhysicsJobs(true);
+        struct Finish {
+            Engine* engine;
+            ~Finish() { engine->finishPhysicsJobs(); }
+        } finish{this};
         scene->getPhysicsWorld()->update(dt * _scheduler->getTimeScale());
+    } else {
+        runPhysicsJobs(false);
     }
     AudioEngine::getInstance()->update(dt);
     // A scene replaced during this frame is shown from the next one; drawing it now would

@@ -7,6 +7,7 @@
 // stepFrame(dt) with a fixed dt, which makes every run deterministic.
 #include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -76,6 +77,13 @@ public:
     // from the user.
     void queueMouseScroll(Vec2 windowPixels, float scrollY);
 
+    // Work that touches nothing the physics step or its callbacks touch (the caller sees to
+    // it: its own data, copies of what it reads) runs on a worker thread while the world
+    // steps, and is done before the frame is drawn; the job is destroyed on this thread. Asked
+    // outside a frame's updates, or in a frame with no world to step, it runs at once here.
+    // Main thread only.
+    void runDuringPhysics(std::function<void()> job);
+
 private:
     Engine();
     ~Engine();
@@ -89,6 +97,12 @@ private:
     std::unique_ptr<MainThreadQueue> _mainThreadQueue;
     std::unique_ptr<Renderer> _renderer;
     std::unique_ptr<View> _view;
+    class Worker;
+    std::unique_ptr<Worker> _worker;
+    std::vector<std::function<void()>> _physicsJobs;
+    bool _collectingJobs = false;
+    void runPhysicsJobs(bool alongside);
+    void finishPhysicsJobs();
     RefPtr<Scene> _runningScene;
     RefPtr<Scene> _nextScene;
     struct InputEvent;
