@@ -1,11 +1,13 @@
 #include "game/spMoveTrace.h"
 #include "_common/PointUtil.h"
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/DrawNode.h"
 #include "game/spBall.h"
 #include "game/ui/speedLabel.h"
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 using namespace qx;
 
@@ -44,14 +46,41 @@ bool spMoveTrace::init(spBall* ball, float timeSeconds) {
     return true;
 }
 
+namespace {
+// The frame's ribbons, built by one job while the world steps (one allocation and one call a
+// frame, not one per trace). The job holds the batch, the batch its traces; both are let go
+// of on the main thread when the frame's jobs are done.
+struct RibbonBatch {
+    std::vector<RefPtr<spMoveTrace>> traces;
+};
+std::weak_ptr<RibbonBatch> g_frameBatch; // main thread only
+} // namespace
+
 void spMoveTrace::updateUI(float dt) {
     if (!_ball || !_ball->getParent()) return;
     const Vec2 c = _ball->getPosition();
     setPosition(c);
-    // The ribbon is built while the world steps, from the position taken here, into this
-    // trace's own records and drawing, which nothing else touches before the frame is drawn.
-    RefPtr<spMoveTrace> self(this);
-    Engine::getInstance()->runDuringPhysics([self, c, dt] { self->rebuild(c, dt); });
+    Engine* engine = Engine::getInstance();
+    if (!engine->collectsPhysicsJobs()) {
+        // The worker may be building this very ribbon: a second update must not race it.
+        QX_ASSERT(!engine->physicsJobsRunning(), "spMoveTrace::updateUI while the ribbons are being built");
+        if (!engine->physicsJobsRunning()) rebuild(c, dt);
+        return;
+    }
+    // Built while the world steps, from the position taken here, into this trace's own
+    // records and drawing, which nothing else touches before the frame is drawn.
+    _pendingPosition = c;
+    _pendingStep = dt;
+    std::shared_ptr<RibbonBatch> batch = g_frameBatch.lock();
+    if (!batch) {
+        batch = std::make_shared<RibbonBatch>();
+        g_frameBatch = batch;
+        engine->runDuringPhysics([batch] {
+            for (const RefPtr<spMoveTrace>& trace : batch->traces)
+                trace->rebuild(trace->_pendingPosition, trace->_pendingStep);
+        });
+    }
+    batch->traces.emplace_back(this);
 }
 
 void spMoveTrace::rebuild(const Vec2& c, float dt) {

@@ -132,6 +132,8 @@ private:
     std::int32_t _side = 0;                          // 0 not chosen yet, +1 or -1
     spBall* _ball = nullptr;                         // not retained (the ball holds the trace); cleared by detach
     float _lifetime = 1.0f;
+    qx::Vec2 _pendingPosition; // what updateUI took for the frame's rebuild
+    float _pendingStep = 0;
     float _recordedTime = 0;
     History _history; // oldest at the front
 

@@ -104,12 +104,14 @@ void Engine::runPhysicsJobs(bool alongside) {
         return;
     }
     if (!_worker) _worker = std::make_unique<Worker>();
+    _jobsRunning = true;
     _worker->start(&_physicsJobs);
 }
 
 void Engine::finishPhysicsJobs() {
     if (_physicsJobs.empty()) return;
     _worker->wait();
+    _jobsRunning = false;
     _physicsJobs.clear(); // what the jobs hold is let go of here, on the main thread
 }
 

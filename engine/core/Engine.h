@@ -83,6 +83,10 @@ public:
     // outside a frame's updates, or in a frame with no world to step, it runs at once here.
     // Main thread only.
     void runDuringPhysics(std::function<void()> job);
+    // Whether a job asked for now would wait for the step (in a frame's updates), and whether
+    // the frame's jobs are under way on the worker (from the step's start until they are done).
+    bool collectsPhysicsJobs() const { return _collectingJobs; }
+    bool physicsJobsRunning() const { return _jobsRunning; }
 
 private:
     Engine();
@@ -101,6 +105,7 @@ private:
     std::unique_ptr<Worker> _worker;
     std::vector<std::function<void()>> _physicsJobs;
     bool _collectingJobs = false;
+    bool _jobsRunning = false;
     void runPhysicsJobs(bool alongside);
     void finishPhysicsJobs();
     RefPtr<Scene> _runningScene;
