@@ -34,19 +34,18 @@ struct Obstacle {
     float away = 0; // from the spot searched around, to the box (0 inside it)
 };
 
-// Whether a shape in box can lie nearer to point than d: never when the box itself is at
-// least d away (a shape's distance is at least its box's; inside the box it can be anything).
-bool mayBeNearer(const Rect& box, const Vec2& point, float d) {
-    const float dx = std::max(std::max(box.origin.x - point.x, point.x - (box.origin.x + box.size.width)), 0.f);
-    const float dy = std::max(std::max(box.origin.y - point.y, point.y - (box.origin.y + box.size.height)), 0.f);
-    const float q = dx * dx + dy * dy;
-    return q == 0 || (d > 0 && q < d * d);
+// The square of the distance from point to box (0 inside it). A shape is at least as far away
+// as its box, when outside it.
+float boxDistanceSquared(const Rect& box, const Vec2& point) {
+    const float dx = std::max(std::max(box.getMinX() - point.x, point.x - box.getMaxX()), 0.f);
+    const float dy = std::max(std::max(box.getMinY() - point.y, point.y - box.getMaxY()), 0.f);
+    return dx * dx + dy * dy;
 }
 
-float boxDistance(const Rect& box, const Vec2& point) {
-    const float dx = std::max(std::max(box.origin.x - point.x, point.x - (box.origin.x + box.size.width)), 0.f);
-    const float dy = std::max(std::max(box.origin.y - point.y, point.y - (box.origin.y + box.size.height)), 0.f);
-    return std::sqrt(dx * dx + dy * dy);
+// Whether a shape in box can lie nearer to point than d (inside the box it can be anything).
+bool mayBeNearer(const Rect& box, const Vec2& point, float d) {
+    const float q = boxDistanceSquared(box, point);
+    return q == 0 || (d > 0 && q < d * d);
 }
 
 // The smallest signed distance from point to the shapes of [first, last), or infinity without
@@ -74,7 +73,7 @@ Vec2 bestSpot(const PhysicsWorld& world, const Vec2& from, float r, const std::v
     for (const Obstacle& o : blocks) {
         if (o.at.distance(from) > kBlockReach + search + r) continue;
         near.push_back(o);
-        near.back().away = boxDistance(o.box, from);
+        near.back().away = std::sqrt(boxDistanceSquared(o.box, from));
     }
     std::sort(near.begin(), near.end(), [](const Obstacle& a, const Obstacle& b) { return a.away < b.away; });
     const float wanted = r + kClearMargin;
@@ -172,11 +171,7 @@ int clearSqueezedBalls(const PhysicsWorld& world) {
                                   [](const Obstacle& b, float y) { return b.at.y < y; });
         const float depth = kSqueezeDepth * r;
         for (; o != blocks.end() && o->at.y <= at.y + kBlockReach; ++o) {
-            // Outside the shape's box grown by the depth: no nearer than the depth to it.
-            const Rect& box = o->box;
-            if (at.x < box.getMinX() - depth || at.x > box.getMaxX() + depth || at.y < box.getMinY() - depth ||
-                at.y > box.getMaxY() + depth)
-                continue;
+            if (!mayBeNearer(o->box, at, depth)) continue;
             if (o->shape->distanceTo(at) < depth) {
                 squeezed = true;
                 break;
